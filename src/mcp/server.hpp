@@ -1,0 +1,52 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mcp/tool.hpp"
+#include "mcp/types.hpp"
+
+namespace mcp {
+
+struct ServerSettings {
+  bool resources_subscribe = false;
+  bool resources_list_changed = false;
+  bool has_resources = false;
+  bool logging = false;
+  std::vector<ToolMiddleware> middleware;  // first entry is outermost
+};
+using ServerOption = std::function<void(ServerSettings&)>;
+
+ServerOption WithResourceCapabilities(bool subscribe, bool list_changed);
+ServerOption WithLogging();
+// Turns any exception escaping the rest of the chain into
+// "panic recovered in <tool> tool handler: <what>".
+ServerOption WithRecovery();
+ServerOption WithToolHandlerMiddleware(ToolMiddleware middleware);
+
+// JSON-RPC 2.0 dispatch for one MCP server. Knows nothing of transports: a
+// line goes in, the answer line (without its line feed) comes out.
+class Server {
+ public:
+  Server(std::string name, std::string version, std::initializer_list<ServerOption> options);
+
+  // Registers under tool.name; a later tool of the same name replaces it.
+  void AddTool(Tool tool, ToolHandler handler);
+
+  // The answer to one input line, or nothing (notifications, client answers).
+  [[nodiscard]] std::optional<std::string> HandleLine(std::string_view line);
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+// Serves standard input and output until the input ends (nullopt), a stop
+// signal arrives or a read or write fails (the error's text).
+std::optional<std::string> ServeStdio(Server& server);
+
+}  // namespace mcp

@@ -1,0 +1,176 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "platform/platform.hpp"
+
+namespace platform {
+namespace {
+
+std::mutex& StreamMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+// Writes everything, retrying short writes and interruptions.
+bool WriteAll(int fd, std::string_view bytes, int& err) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::atomic<bool> g_stop{false};
+int g_stop_pipe[2] = {-1, -1};
+
+extern "C" void OnStopSignal(int) {
+  int saved = errno;
+  g_stop.store(true);
+  if (g_stop_pipe[1] >= 0) {
+    char byte = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(g_stop_pipe[1], &byte, 1);
+  }
+  errno = saved;
+}
+
+}  // namespace
+
+std::string GetEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string LocalTimestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S ", &local);
+  return buf;
+}
+
+void LogLine(std::string_view message) {
+  std::string line = LocalTimestamp();
+  line.append(message);
+  line.push_back('\n');
+  std::lock_guard<std::mutex> lock(StreamMutex());
+  int err = 0;
+  WriteAll(STDERR_FILENO, line, err);
+}
+
+std::optional<std::string> WriteStdout(std::string_view bytes) {
+  std::lock_guard<std::mutex> lock(StreamMutex());
+  int err = 0;
+  if (!WriteAll(STDOUT_FILENO, bytes, err)) return "write /dev/stdout: " + ErrnoText(err);
+  return std::nullopt;
+}
+
+void InstallStopSignals() {
+  if (g_stop_pipe[0] < 0 && ::pipe(g_stop_pipe) == 0) {
+    for (int fd : g_stop_pipe) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+  // A closed standard output must surface as a failed write, not kill the process.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+bool StopRequested() { return g_stop.load(); }
+
+ReadOutcome ReadStdin(std::string& buffer) {
+  for (;;) {
+    if (StopRequested()) return {ReadStatus::kStopped, {}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_stop_pipe[0], POLLIN, 0}};
+    int ready = ::poll(fds, g_stop_pipe[0] >= 0 ? 2 : 1, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return {ReadStatus::kError, "read /dev/stdin: " + ErrnoText(errno)};
+    }
+    if (StopRequested()) return {ReadStatus::kStopped, {}};
+    if (fds[0].revents == 0) continue;
+    char chunk[65536];
+    ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return {ReadStatus::kError, "read /dev/stdin: " + ErrnoText(errno)};
+    }
+    if (n == 0) return {ReadStatus::kEndOfInput, {}};
+    buffer.append(chunk, static_cast<size_t>(n));
+    return {ReadStatus::kData, {}};
+  }
+}
+
+FileRead ReadFile(const std::string& path) {
+  FileRead result;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    result.not_found = errno == ENOENT;
+    result.error = "open " + path + ": " + ErrnoText(errno);
+    return result;
+  }
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.error = "read " + path + ": " + ErrnoText(errno);
+      result.bytes.clear();
+      break;
+    }
+    if (n == 0) break;
+    result.bytes.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return result;
+}
+
+std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  std::string temp = path + ".tmp-XXXXXX";
+  int fd = ::mkstemp(temp.data());  // created 0600
+  if (fd < 0) return "open " + path + ": " + ErrnoText(errno);
+  int err = 0;
+  bool ok = WriteAll(fd, bytes, err);
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return "write " + path + ": " + ErrnoText(err);
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform

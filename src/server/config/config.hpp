@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace config {
+
+// Start-up settings: filled once by StdioInit, read-only afterwards.
+struct Settings {
+  std::string ServerType;
+  std::string Env;
+  std::string AppId;
+  std::string AppSecret;
+  std::string SourceDir;
+  std::string AesEnCryptSecret;  // raw key bytes of the token cache
+  std::string OpenApiCaFile;     // extra trusted CAs for HTTPS to the open API
+};
+
+const Settings& Current();
+
+// Loads the configuration store (the file named by ORVANE_CONFIG, else
+// ./config.toml when it exists) and fills the settings from the environment
+// and the store. Returns the error line for a named file that is missing or a
+// file that is not valid TOML; nothing else fails.
+std::optional<std::string> StdioInit();
+
+// Dotted-key lookup; the environment variable made of the key upper-cased with
+// dots turned into underscores wins over the file. Empty text when unset.
+std::string Lookup(const std::string& dotted_key);
+
+// The open API base address ("openapi.host"), read anew on every call.
+std::string GetOpenAPIHost();
+
+}  // namespace config

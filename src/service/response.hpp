@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "model/record.hpp"
+
+namespace service {
+
+// The envelope every open API reply carries.
+struct BaseResp {
+  std::int64_t Code = 0;
+  std::string Message;
+  std::optional<nlohmann::json> Data;  // absent when the reply has no "data"; JSON null is held
+
+  [[nodiscard]] bool IsError() const { return Code != 0; }
+  // "CODE:%d, MSG:%s"
+  [[nodiscard]] std::string Error() const;
+  // No target, or no "data": success. Otherwise the record checker's verdict.
+  [[nodiscard]] std::optional<std::string> ParseData(const model::FieldType* target) const;
+
+  // Reads reply bytes as an envelope; the reader's error on failure. A bare
+  // JSON null reads as an empty envelope.
+  static std::optional<std::string> Read(std::string_view bytes, BaseResp& out);
+};
+
+}  // namespace service

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+// One canned reply of the fake open API.
+struct FakeReply {
+  int status = 200;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // sent as written
+  bool brotli = false;  // compress body and send "Content-Encoding: br"
+  std::chrono::milliseconds delay{0};  // before the reply headers
+};
+
+// One request as the fake received it.
+struct RecordedRequest {
+  std::string method;
+  std::string path;    // without query
+  std::string target;  // path and query exactly as sent, e.g. "/open/v1/user_info?"
+  std::string query;   // text after the first "?", "" when none
+  std::vector<std::pair<std::string, std::string>> headers;  // names as sent
+  std::string body;
+  int remote_port = -1;  // distinct per TCP connection
+
+  // First value of a header, name compared ignoring case; "" when absent.
+  [[nodiscard]] std::string Header(const std::string& name) const;
+  [[nodiscard]] bool HasHeader(const std::string& name) const;
+};
+
+// The open API on 127.0.0.1 with an ephemeral port, over HTTP or HTTPS (a
+// throw-away CA and server certificate made at construction). Replies are
+// set per method and path; unknown paths get 404 with an HTML page.
+class FakeOpenApi {
+ public:
+  enum class Scheme { kHttp, kHttps };
+  explicit FakeOpenApi(Scheme scheme = Scheme::kHttp);
+  ~FakeOpenApi();
+  FakeOpenApi(const FakeOpenApi&) = delete;
+  FakeOpenApi& operator=(const FakeOpenApi&) = delete;
+
+  [[nodiscard]] std::string BaseUrl() const;  // "http://127.0.0.1:PORT"
+  [[nodiscard]] int Port() const;
+  // Path of a PEM file holding the throw-away CA (HTTPS only; "" for HTTP).
+  [[nodiscard]] std::string CaFile() const;
+
+  void Reply(const std::string& method, const std::string& path, FakeReply reply);
+  // A 200 reply {"code":0,"msg":"ok","data":{"access_token":token,"expire_in":expire_in}}
+  // on POST /open/v1/access_token.
+  void ReplyToken(const std::string& token, long long expire_in);
+
+  [[nodiscard]] std::vector<RecordedRequest> Requests() const;
+  [[nodiscard]] std::vector<RecordedRequest> RequestsTo(const std::string& path) const;
+  void ClearRequests();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+// The server binary spawned over pipes, for end-to-end tests.
+class ServerProcess {
+ public:
+  struct Options {
+    std::string binary;                      // e.g. ORVANE_MCP_BINARY
+    std::map<std::string, std::string> env;  // the whole environment of the child
+    std::string working_dir;                 // "" = the test's own
+  };
+
+  explicit ServerProcess(Options options);
+  ~ServerProcess();  // kills the child if it still runs
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  void Write(std::string_view bytes);       // raw bytes to the child's stdin
+  void WriteLine(std::string_view line);    // bytes and a line feed
+  void CloseStdin();
+  void Signal(int signal_number);
+
+  // The next stdout line without its line feed; nullopt on timeout or end of output.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Sends a line and returns the next stdout line.
+  std::optional<std::string> Call(std::string_view line);
+
+  // Exit status once the child ended; nullopt on timeout.
+  std::optional<int> Wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Everything left on stdout after the child ended, and all of stderr.
+  std::string RemainingStdout();
+  std::string Stderr();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace testsupport
