@@ -1,0 +1,10 @@
+#include "tools/registry.hpp"
+
+namespace tools {
+
+const ToolMapType& ToolMap() {
+  static const ToolMapType map;
+  return map;
+}
+
+}  // namespace tools
