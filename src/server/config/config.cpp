@@ -1,0 +1,78 @@
+#include "server/config/config.hpp"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace config {
+namespace {
+
+Settings g_settings;
+toml::table g_store;
+
+// Environment lookups stay here rather than in the platform room: this room
+// may use libraries only, and std::getenv is portable.
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string EnvNameFor(const std::string& dotted_key) {
+  std::string name = dotted_key;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
+    return c == '.' ? '_' : static_cast<char>(std::toupper(c));
+  });
+  return name;
+}
+
+std::optional<std::string> LoadStore() {
+  std::string path = Env("ORVANE_CONFIG");
+  if (path.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::exists("config.toml", ec)) return std::nullopt;
+    path = "config.toml";
+  } else if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) {
+    return "config file " + path + " (named by ORVANE_CONFIG): no such file";
+  }
+  try {
+    g_store = toml::parse_file(path);
+  } catch (const toml::parse_error& err) {
+    std::ostringstream line;
+    line << "config file " << path << " is not valid TOML: " << err.description() << " (line "
+         << err.source().begin.line << ", column " << err.source().begin.column << ")";
+    return line.str();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const Settings& Current() { return g_settings; }
+
+std::optional<std::string> StdioInit() {
+  if (auto error = LoadStore()) return error;
+  g_settings.ServerType = "stdio";
+  g_settings.Env = Env("ENV");
+  g_settings.AppId = Env("APP_ID");
+  g_settings.AppSecret = Env("APP_SECRET");
+  g_settings.SourceDir = Env("SOURCE_DIR");
+  g_settings.AesEnCryptSecret = Lookup("token_cache.key");
+  g_settings.OpenApiCaFile = Lookup("openapi.ca_file");
+  return std::nullopt;
+}
+
+std::string Lookup(const std::string& dotted_key) {
+  // An empty variable counts as unset, so `KEY=` in a host's env block cannot
+  // silently blank a value the file provides.
+  if (std::string value = Env(EnvNameFor(dotted_key).c_str()); !value.empty()) return value;
+  if (auto value = g_store.at_path(dotted_key).value<std::string>()) return *value;
+  return {};
+}
+
+std::string GetOpenAPIHost() { return Lookup("openapi.host"); }
+
+}  // namespace config
