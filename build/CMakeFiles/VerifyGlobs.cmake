@@ -5,6 +5,7 @@ cmake_policy(SET CMP0009 NEW)
 # sources at CMakeLists.txt:25 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/src/common/*.cpp")
 set(OLD_GLOB
+  "/work/main/src/common/value.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -34,6 +35,7 @@ endif()
 # sources at CMakeLists.txt:25 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/src/model/*.cpp")
 set(OLD_GLOB
+  "/work/main/src/model/record.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -53,6 +55,7 @@ endif()
 # sources at CMakeLists.txt:25 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/src/server/*.cpp")
 set(OLD_GLOB
+  "/work/main/src/server/bootstrap.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -72,6 +75,7 @@ endif()
 # sources at CMakeLists.txt:25 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/src/service/*.cpp")
 set(OLD_GLOB
+  "/work/main/src/service/open_api_service.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -154,6 +158,7 @@ endif()
 # support_sources at tests/CMakeLists.txt:7 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/support/*.cpp")
 set(OLD_GLOB
+  "/work/main/tests/support/fake_open_api.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")

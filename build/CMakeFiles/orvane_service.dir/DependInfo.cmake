@@ -1,0 +1,23 @@
+
+# Consider dependencies only in project.
+set(CMAKE_DEPENDS_IN_PROJECT_ONLY OFF)
+
+# The set of languages for which implicit dependencies are needed:
+set(CMAKE_DEPENDS_LANGUAGES
+  )
+
+# The set of dependency files which are needed:
+set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/main/src/service/open_api_service.cpp" "CMakeFiles/orvane_service.dir/src/service/open_api_service.cpp.o" "gcc" "CMakeFiles/orvane_service.dir/src/service/open_api_service.cpp.o.d"
+  )
+
+# Targets to which this target links.
+set(CMAKE_TARGET_LINKED_INFO_FILES
+  "/work/main/build/CMakeFiles/orvane_common.dir/DependInfo.cmake"
+  "/work/main/build/CMakeFiles/orvane_model.dir/DependInfo.cmake"
+  "/work/main/build/CMakeFiles/orvane_config.dir/DependInfo.cmake"
+  "/work/main/build/CMakeFiles/orvane_platform.dir/DependInfo.cmake"
+  )
+
+# Fortran module output directory.
+set(CMAKE_Fortran_TARGET_MODULE_DIR "")
