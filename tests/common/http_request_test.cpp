@@ -346,7 +346,9 @@ TEST(HttpRequestTls, ExtraCaIsTrustedOnlyWhenGiven) {
 
   HttpOptions missing_file;
   missing_file.extra_ca_file = api.CaFile() + ".absent";
-  EXPECT_NE(Call(api.BaseUrl() + "/x?", "GET", "", {}, missing_file).error, "");
+  HttpResponse unreadable = Call(api.BaseUrl() + "/x?", "GET", "", {}, missing_file);
+  EXPECT_NE(unreadable.error.find(missing_file.extra_ca_file), std::string::npos)
+      << unreadable.error;
   EXPECT_EQ(api.Requests().size(), 1u);
 }
 
