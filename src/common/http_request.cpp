@@ -183,7 +183,7 @@ void Transfer::StartReply(std::string_view status_line) {
   location.reset();
   size_t space = status_line.find(' ');
   if (space == std::string_view::npos) return;
-  for (char c : status_line.substr(space + 1)) {
+  for (char c : status_line.substr(space + 1, 3)) {
     if (std::isdigit(static_cast<unsigned char>(c)) == 0) break;
     status = status * 10 + (c - '0');
   }
@@ -325,8 +325,9 @@ HopResult Redirected(long status, std::string location) {
 
 HopResult PerformHop(const Target& target, const HttpOptions& options, Clock::time_point deadline) {
   auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  if (remaining.count() <= 0)
+  if (remaining.count() <= 0) {
     return Done(Failure(target, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
+  }
   curl::Easy easy = curl::NewEasy(options.extra_ca_file);
   curl::HeaderList lines;
   if (!easy || !BuildHeaderLines(target, lines)) {
@@ -358,8 +359,9 @@ HopResult PerformHop(const Target& target, const HttpOptions& options, Clock::ti
     set(CURLOPT_CA_CACHE_TIMEOUT, 0L);
   }
   SetMethodAndBody(set, target);
-  if (set.first_error() != CURLE_OK)
+  if (set.first_error() != CURLE_OK) {
     return Done(Failure(target, curl_easy_strerror(set.first_error())));
+  }
 
   CURLcode result = curl_easy_perform(easy.get());
   if (result != CURLE_OK) {
