@@ -478,6 +478,21 @@ TEST_F(HttpRedirectTest, AtMostTenRedirects) {
   EXPECT_NE(eleven.error.find("redirects"), std::string::npos) << eleven.error;
 }
 
+TEST_F(HttpRedirectTest, TimeLimitCoversAllHopsTogether) {
+  FakeReply slow_redirect = RedirectTo("/slow-end");
+  slow_redirect.delay = 700ms;
+  FakeReply slow_end = Reply(200, "late");
+  slow_end.delay = 700ms;
+  home_.Reply("GET", "/slow-start", slow_redirect);
+  home_.Reply("GET", "/slow-end", slow_end);
+  HttpOptions options;
+  options.timeout.value = 1s;
+
+  HttpResponse response = Call(home_.BaseUrl() + "/slow-start", "GET", "", {}, options);
+  EXPECT_EQ(response.body, "");
+  EXPECT_NE(response.error.find("Timeout"), std::string::npos) << response.error;
+}
+
 TEST_F(HttpRedirectTest, OnlyHttpAndHttpsAreFollowed) {
   home_.Reply("GET", "/ftp", RedirectTo("ftp://127.0.0.1:" + std::to_string(other_.Port()) + "/"));
   HttpResponse response = Call(home_.BaseUrl() + "/ftp");
