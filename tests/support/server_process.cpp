@@ -151,6 +151,11 @@ void ServerProcess::WriteLine(std::string_view line) {
 
 void ServerProcess::CloseStdin() { CloseFd(impl_->in); }
 
+void ServerProcess::CloseStdout() {
+  CloseFd(impl_->out);
+  impl_->out_closed = true;
+}
+
 void ServerProcess::Signal(int signal_number) { ::kill(impl_->pid, signal_number); }
 
 std::optional<std::string> ServerProcess::ReadLine(std::chrono::milliseconds timeout) {
