@@ -14,16 +14,17 @@ using mcp::CallToolResult;
 using mcp::ToolResponse;
 
 tools::MapReflection Echo() {
-  return {mcp::NewTool("test_echo", {mcp::WithDescription("Shows its arguments and call context.")}),
-          [](const orvane::CallContext& ctx, const CallToolRequest& request) {
-            mcp::Json seen;
-            seen["arguments"] = request.arguments.value_or(nullptr);
-            for (const char* key : {"appId", "appSecret", "sourceDir", "access_token"}) {
-              seen[key] = ctx.Value(key);
-            }
-            return ToolResponse::Ok(CallToolResult::Text(
-                seen.dump(-1, ' ', false, mcp::Json::error_handler_t::replace)));
-          }};
+  return {
+      mcp::NewTool("test_echo", {mcp::WithDescription("Shows its arguments and call context.")}),
+      [](const orvane::CallContext& ctx, const CallToolRequest& request) {
+        mcp::Json seen;
+        seen["arguments"] = request.arguments.value_or(nullptr);
+        for (const char* key : {"appId", "appSecret", "sourceDir", "access_token"}) {
+          seen[key] = ctx.Value(key);
+        }
+        return ToolResponse::Ok(
+            CallToolResult::Text(seen.dump(-1, ' ', false, mcp::Json::error_handler_t::replace)));
+      }};
 }
 
 tools::MapReflection Panic() {
