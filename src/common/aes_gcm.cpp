@@ -50,7 +50,9 @@ const EVP_CIPHER* CipherFor(std::size_t key_size) {
 const unsigned char* Bytes(std::string_view s) {
   return reinterpret_cast<const unsigned char*>(s.data());
 }
-unsigned char* Bytes(std::string& s) { return reinterpret_cast<unsigned char*>(s.data()); }
+unsigned char* Bytes(std::string& s) {
+  return reinterpret_cast<unsigned char*>(s.data());
+}
 
 // Sets up a context for `key`; a failed result names the stage that refused.
 SealResult Setup(std::string_view key, bool encrypt, CipherCtx& ctx) {
@@ -62,8 +64,7 @@ SealResult Setup(std::string_view key, bool encrypt, CipherCtx& ctx) {
   if (!ctx) return Failure(Stage::kGcm, OpensslError("cannot allocate cipher context"));
   int ok = encrypt ? EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, nullptr, nullptr)
                    : EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, nullptr, nullptr);
-  if (ok != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1) {
+  if (ok != 1 || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1) {
     return Failure(Stage::kGcm, OpensslError("cannot set up GCM"));
   }
   return {};
@@ -90,9 +91,8 @@ SealResult Seal(std::string_view key, std::string_view plaintext) {
   if (plaintext.size() > kMaxEvpLength) {
     return Failure(Stage::kGcm, "plaintext too large");
   }
-  if (!plaintext.empty() &&
-      EVP_EncryptUpdate(ctx.get(), cipher_text, &written, Bytes(plaintext),
-                        static_cast<int>(plaintext.size())) != 1) {
+  if (!plaintext.empty() && EVP_EncryptUpdate(ctx.get(), cipher_text, &written, Bytes(plaintext),
+                                              static_cast<int>(plaintext.size())) != 1) {
     return Failure(Stage::kGcm, OpensslError("encryption failed"));
   }
   int tail = 0;
@@ -117,8 +117,7 @@ SealResult Open(std::string_view key, std::string_view sealed) {
   // must not be told apart by whoever reads the message.
   const std::string kAuthFailed = "message authentication failed";
   std::string_view body = sealed.substr(kNonceSize);
-  if (body.size() < static_cast<std::size_t>(kTagSize) ||
-      body.size() > kMaxEvpLength) {
+  if (body.size() < static_cast<std::size_t>(kTagSize) || body.size() > kMaxEvpLength) {
     return Failure(Stage::kOpen, kAuthFailed);
   }
   std::size_t text_size = body.size() - kTagSize;
