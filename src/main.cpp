@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "server/bootstrap.hpp"
+
+int main() {
+  return server::StdioInit();
+}
