@@ -46,6 +46,7 @@ class MiddlewareTest : public ::testing::Test {
     ::setenv("SOURCE_DIR", source_dir.c_str(), 1);
     ::setenv("TOKEN_CACHE_KEY", "0123456789abcdef01234567", 1);
     ::setenv("OPENAPI_HOST", api_.BaseUrl().c_str(), 1);
+    ::unsetenv("OPENAPI_CA_FILE");
     ASSERT_FALSE(config::StdioInit().has_value());
   }
 
@@ -131,6 +132,27 @@ TEST_F(MiddlewareTest, NoTokenGivesAnErrorResultAndSkipsTheHandler) {
       EXPECT_EQ(text, c.want_prefix) << c.name;
     }
   }
+}
+
+// The configured CA bundle reaches the exchange: without it the throw-away
+// certificate of the fake would be refused.
+TEST_F(MiddlewareTest, TrustsTheConfiguredCaBundle) {
+  FakeOpenApi https(FakeOpenApi::Scheme::kHttps);
+  https.Reply("POST", kTokenPath, Answer(GoodToken("tok-tls")));
+  ::setenv("OPENAPI_HOST", https.BaseUrl().c_str(), 1);
+  ::setenv("OPENAPI_CA_FILE", https.CaFile().c_str(), 1);
+  ASSERT_FALSE(config::StdioInit().has_value());
+  std::string token;
+  auto handler = middleware::GetAccessTokenStdioMiddleware(
+      [&](const orvane::CallContext& ctx, const mcp::CallToolRequest&) {
+        token = ctx.Value("access_token");
+        return mcp::ToolResponse::Ok(mcp::CallToolResult::Text("ok"));
+      });
+  mcp::ToolResponse response = handler(orvane::CallContext(), mcp::CallToolRequest{});
+  ASSERT_TRUE(response.result.has_value());
+  EXPECT_FALSE(response.result->is_error) << response.result->content[0].text;
+  EXPECT_EQ(token, "tok-tls");
+  EXPECT_EQ(https.RequestsTo(kTokenPath).size(), 1u);
 }
 
 }  // namespace

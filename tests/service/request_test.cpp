@@ -103,13 +103,13 @@ TEST_F(RequestTest, PostSendsCompactSortedJsonAndToken) {
   EXPECT_FALSE(got[1].HasHeader("access_token"));
 }
 
-TEST_F(RequestTest, OnlyExactPostSelectsTheJsonForm) {
+TEST_F(RequestTest, MethodsOtherThanPostKeepTheQueryForm) {
   api_.Reply("DELETE", "/open/v1/file", Answer(R"({"code":0})"));
-  api_.Reply("post", "/open/v1/file", Answer(R"({"code":0})"));
+  api_.Reply("PUT", "/open/v1/file", Answer(R"({"code":0})"));
   Json params = {{"id", 7.0}};
   auto s = Service();
   ASSERT_TRUE(s.Request("DELETE", "/open/v1/file", &params, nullptr));
-  ASSERT_TRUE(s.Request("post", "/open/v1/file", &params, nullptr));
+  ASSERT_TRUE(s.Request("PUT", "/open/v1/file", &params, nullptr));
   auto got = api_.Requests();
   ASSERT_EQ(got.size(), 2u);
   for (const auto& r : got) {
