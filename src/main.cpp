@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "server/bootstrap.hpp"
+
+int main() { return server::StdioInit(); }

@@ -1,1 +1,205 @@
-// placeholder until this unit is written
+#include "common/value.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+#include <vector>
+
+namespace common {
+namespace {
+
+using Json = nlohmann::json;
+
+// Longest scientific form: sign, 17 digits, point, "e-324".
+constexpr std::size_t kScientificBufferSize = 32;
+
+// Shortest round-trip digits laid out positionally. to_chars' own fixed form
+// is no substitute: for large magnitudes it prints the exact binary value
+// (1.5e25 as 15000000000000000285212672) instead of the shortest digits.
+void AppendPositional(double value, std::string& out) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value > 0 ? "+Inf" : "-Inf";
+    return;
+  }
+  char buf[kScientificBufferSize];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  if (ec != std::errc()) return;
+  std::string_view text(buf, static_cast<std::size_t>(end - buf));
+  if (text.front() == '-') {
+    out += '-';
+    text.remove_prefix(1);
+  }
+  std::size_t e = text.find('e');
+  int exponent = 0;
+  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
+  std::string digits;
+  for (char c : text.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += digits;
+    return;
+  }
+  auto integer_digits = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= integer_digits) {
+    out += digits;
+    out.append(integer_digits - digits.size(), '0');
+  } else {
+    out.append(digits, 0, integer_digits);
+    out += '.';
+    out.append(digits, integer_digits);
+  }
+}
+
+// The form a JSON reader on the other side expects from a double: positional
+// for everyday magnitudes, otherwise an exponent without leading zeros.
+void AppendJsonDouble(double value, std::string& out) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  double magnitude = std::fabs(value);
+  if (magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21)) {
+    AppendPositional(value, out);
+    return;
+  }
+  char buf[kScientificBufferSize];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  if (ec != std::errc()) return;
+  std::string text(buf, end);
+  // to_chars pads the exponent to two digits ("1e-07").
+  std::size_t e = text.find('e');
+  std::size_t digits = e + 2;  // past 'e' and the sign
+  while (digits + 1 < text.size() && text[digits] == '0') text.erase(digits, 1);
+  out += text;
+}
+
+void AppendJsonString(const std::string& text, std::string& out) {
+  out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void AppendScalar(const Json& value, std::string& out) {
+  switch (value.type()) {
+    case Json::value_t::number_float:
+      AppendJsonDouble(value.get<double>(), out);
+      break;
+    case Json::value_t::string:
+      AppendJsonString(value.get_ref<const std::string&>(), out);
+      break;
+    default:
+      out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+}
+
+}  // namespace
+
+std::string FormatDoublePositional(double value) {
+  std::string out;
+  AppendPositional(value, out);
+  return out;
+}
+
+std::string WriteJson(const Json& value) {
+  // An explicit stack instead of recursion: argument maps arrive from the
+  // client and may nest deeper than the call stack would like.
+  struct Frame {
+    const Json* node;
+    Json::const_iterator next;
+    bool first;
+  };
+  std::string out;
+  std::vector<Frame> stack;
+  auto begin = [&](const Json& v) {
+    if (v.is_object() || v.is_array()) {
+      out += v.is_object() ? '{' : '[';
+      stack.push_back(Frame{&v, v.cbegin(), true});
+    } else {
+      AppendScalar(v, out);
+    }
+  };
+  begin(value);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.node->cend()) {
+      out += top.node->is_object() ? '}' : ']';
+      stack.pop_back();
+      continue;
+    }
+    if (!top.first) out += ',';
+    top.first = false;
+    if (top.node->is_object()) {
+      AppendJsonString(top.next.key(), out);
+      out += ':';
+    }
+    const Json& child = *top.next;
+    ++top.next;
+    begin(child);  // may grow the stack; `top` is not used past this point
+  }
+  return out;
+}
+
+std::string StrVal(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+      return {};
+    case Json::value_t::boolean:
+      return StrVal(value.get<bool>());
+    case Json::value_t::string:
+      return value.get<std::string>();
+    case Json::value_t::number_integer:
+      return StrVal(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+      return StrVal(value.get<std::uint64_t>());
+    case Json::value_t::number_float:
+      return StrVal(value.get<double>());
+    case Json::value_t::binary: {
+      const auto& bytes = value.get_binary();
+      return std::string(bytes.begin(), bytes.end());
+    }
+    default:
+      return WriteJson(value);
+  }
+}
+
+std::string StrVal(std::string_view text) {
+  return std::string(text);
+}
+
+std::string StrVal(bool value) {
+  return value ? "true" : "false";
+}
+
+std::string StrVal(double value) {
+  return FormatDoublePositional(value);
+}
+
+std::string StrVal(float value) {
+  return FormatDoublePositional(static_cast<double>(value));
+}
+
+std::string QueryEscape(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_' || c == '.' || c == '~';
+    if (unreserved) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0x0F]);
+    }
+  }
+  return out;
+}
+
+}  // namespace common

@@ -1,1 +1,174 @@
-// placeholder until this unit is written
+#include "model/record.hpp"
+
+#include <cstdint>
+#include <limits>
+
+namespace model {
+namespace {
+
+using Json = nlohmann::json;
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const std::string& KeyOf(const Field& field) {
+  return field.json_key ? *field.json_key : field.name;
+}
+
+// The field a member feeds: the exact key wins, otherwise the first field whose
+// key differs only in ASCII letter case.
+const Field* FieldFor(const Record& record, std::string_view member) {
+  for (const Field& f : record.fields) {
+    if (KeyOf(f) == member) return &f;
+  }
+  for (const Field& f : record.fields) {
+    if (EqualsIgnoringAsciiCase(KeyOf(f), member)) return &f;
+  }
+  return nullptr;
+}
+
+std::string TypeName(const FieldType& type) {
+  switch (type.kind) {
+    case FieldType::Kind::kText:
+      return "text";
+    case FieldType::Kind::kInteger:
+      return "integer";
+    case FieldType::Kind::kNumber:
+      return "number";
+    case FieldType::Kind::kList:
+      return "list of " + (type.element ? TypeName(*type.element) : std::string("?"));
+    case FieldType::Kind::kRecord:
+    case FieldType::Kind::kOptionalRecord:
+      return type.record != nullptr ? type.record->name : "record";
+  }
+  return "?";
+}
+
+// How the offending JSON value is named in an error: its kind, and for
+// numbers the number itself, so "1.5 into integer" explains itself.
+std::string Describe(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::string:
+      return "string";
+    case Json::value_t::boolean:
+      return "bool";
+    case Json::value_t::object:
+      return "object";
+    case Json::value_t::array:
+      return "array";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+      return "number " + value.dump();
+    default:
+      return value.type_name();
+  }
+}
+
+bool IsInt64(const Json& value) {
+  if (value.is_number_integer() && !value.is_number_unsigned()) return true;
+  return value.is_number_unsigned() &&
+         value.get<std::uint64_t>() <=
+             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+}
+
+bool Fits(const Json& value, const FieldType& type) {
+  switch (type.kind) {
+    case FieldType::Kind::kText:
+      return value.is_string();
+    case FieldType::Kind::kInteger:
+      return IsInt64(value);
+    case FieldType::Kind::kNumber:
+      return value.is_number();
+    case FieldType::Kind::kList:
+      return value.is_array();
+    case FieldType::Kind::kRecord:
+    case FieldType::Kind::kOptionalRecord:
+      return value.is_object();
+  }
+  return false;
+}
+
+// Where a value sits, for the error text: a record's field, or the target itself.
+struct Place {
+  const Record* record = nullptr;
+  std::string_view key;
+};
+
+std::string Mismatch(const Json& value, const FieldType& type, const Place& place) {
+  std::string where = place.record == nullptr
+                          ? std::string("value")
+                          : "field " + place.record->name + "." + std::string(place.key);
+  return "cannot read " + Describe(value) + " into " + where + " of type " + TypeName(type);
+}
+
+// Recursion follows the declared type, not the data, so its depth is bounded
+// by the record declarations however deeply a reply nests.
+std::string CheckAt(const Json& value, const FieldType& type, const Place& place) {
+  if (value.is_null()) return {};
+  if (!Fits(value, type)) return Mismatch(value, type, place);
+  if (type.kind == FieldType::Kind::kList) {
+    if (!type.element) return {};
+    for (const Json& element : value) {
+      if (std::string err = CheckAt(element, *type.element, place); !err.empty()) return err;
+    }
+    return {};
+  }
+  if (type.kind == FieldType::Kind::kRecord || type.kind == FieldType::Kind::kOptionalRecord) {
+    if (type.record == nullptr) return {};
+    // Every member is checked against the field it would fill, so case
+    // variants of one key ("id" and "ID") are each held to that field's type.
+    for (const auto& [key, member] : value.items()) {
+      const Field* field = FieldFor(*type.record, key);
+      if (field == nullptr) continue;
+      Place inner{type.record, KeyOf(*field)};
+      if (std::string err = CheckAt(member, field->type, inner); !err.empty()) return err;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+FieldType Text() {
+  return FieldType{FieldType::Kind::kText, nullptr, nullptr};
+}
+FieldType Integer() {
+  return FieldType{FieldType::Kind::kInteger, nullptr, nullptr};
+}
+FieldType Number() {
+  return FieldType{FieldType::Kind::kNumber, nullptr, nullptr};
+}
+FieldType ListOf(FieldType element) {
+  return FieldType{FieldType::Kind::kList, nullptr,
+                   std::make_shared<const FieldType>(std::move(element))};
+}
+FieldType RecordOf(const Record& record) {
+  return FieldType{FieldType::Kind::kRecord, &record, nullptr};
+}
+FieldType Optional(const Record& record) {
+  return FieldType{FieldType::Kind::kOptionalRecord, &record, nullptr};
+}
+
+std::string Check(const nlohmann::json& data, const FieldType& target) {
+  return CheckAt(data, target, Place{});
+}
+
+const nlohmann::json* FindMember(const nlohmann::json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  if (auto it = object.find(key); it != object.end()) return &*it;
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if (EqualsIgnoringAsciiCase(it.key(), key)) return &*it;
+  }
+  return nullptr;
+}
+
+}  // namespace model

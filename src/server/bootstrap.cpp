@@ -1,1 +1,38 @@
-// placeholder until this unit is written
+#include "server/bootstrap.hpp"
+
+#include <string>
+
+#include "middleware/get_access_token.hpp"
+#include "platform/platform.hpp"
+#include "server/config/config.hpp"
+
+namespace server {
+
+mcp::Server NewServer(const tools::ToolMapType& extra_tools) {
+  mcp::Server server("Orvane MCP Server", "1.0.0",
+                     {
+                         mcp::WithResourceCapabilities(true, true),
+                         mcp::WithLogging(),
+                         mcp::WithRecovery(),
+                         mcp::WithToolHandlerMiddleware(middleware::GetAccessTokenStdioMiddleware),
+                     });
+  for (const auto* map : {&tools::ToolMap(), &extra_tools}) {
+    for (const auto& [key, entry] : *map) server.AddTool(entry.Tool, entry.Func);
+  }
+  return server;
+}
+
+int StdioInit(const tools::ToolMapType& extra_tools) {
+  if (auto error = config::StdioInit()) {
+    platform::LogLine(*error);
+    return 1;
+  }
+  mcp::Server server = NewServer(extra_tools);
+  // Before the banner: a client may stop us as soon as it has seen it.
+  platform::InstallStopSignals();
+  platform::WriteStdout("start orvane mcp server !\n");
+  if (auto error = mcp::ServeStdio(server)) platform::WriteStdout("Server error: " + *error + "\n");
+  return 0;
+}
+
+}  // namespace server

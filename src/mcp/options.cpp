@@ -1,0 +1,42 @@
+#include <exception>
+#include <utility>
+
+#include "mcp/server.hpp"
+
+namespace mcp {
+
+ServerOption WithResourceCapabilities(bool subscribe, bool list_changed) {
+  return [subscribe, list_changed](ServerSettings& settings) {
+    settings.has_resources = true;
+    settings.resources_subscribe = subscribe;
+    settings.resources_list_changed = list_changed;
+  };
+}
+
+ServerOption WithLogging() {
+  return [](ServerSettings& settings) { settings.logging = true; };
+}
+
+ServerOption WithRecovery() {
+  return WithToolHandlerMiddleware([](ToolHandler next) -> ToolHandler {
+    return [next = std::move(next)](const orvane::CallContext& ctx,
+                                    const CallToolRequest& request) -> ToolResponse {
+      const std::string prefix = "panic recovered in " + request.name + " tool handler: ";
+      try {
+        return next(ctx, request);
+      } catch (const std::exception& failure) {
+        return ToolResponse::Fail(prefix + failure.what());
+      } catch (...) {
+        return ToolResponse::Fail(prefix + "unknown exception");
+      }
+    };
+  });
+}
+
+ServerOption WithToolHandlerMiddleware(ToolMiddleware middleware) {
+  return [middleware = std::move(middleware)](ServerSettings& settings) {
+    settings.middleware.push_back(middleware);
+  };
+}
+
+}  // namespace mcp

@@ -1,0 +1,258 @@
+#include "mcp/server.hpp"
+
+#include <exception>
+#include <utility>
+
+#include "mcp/base64.hpp"
+#include "mcp/json_rpc.hpp"
+#include "mcp/request_shape.hpp"
+
+namespace mcp {
+
+namespace {
+
+using jsonrpc::ErrorLine;
+using jsonrpc::ResultLine;
+
+constexpr const char* kProtocolVersion = "2024-11-05";
+
+const Json& Member(const Json& object, const char* key) {
+  static const Json absent;
+  if (!object.is_object()) return absent;
+  auto it = object.find(key);
+  return it == object.end() ? absent : *it;
+}
+
+std::string TextMember(const Json& object, const char* key) {
+  const Json& value = Member(object, key);
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+// The envelope every message must fit before anything else is looked at; a
+// bare null is a message without members.
+bool FitsEnvelope(const Json& message) {
+  if (message.is_null()) return true;
+  if (!message.is_object()) return false;
+  for (const char* text_member : {"jsonrpc", "method"}) {
+    const Json& value = Member(message, text_member);
+    if (!value.is_null() && !value.is_string()) return false;
+  }
+  return true;
+}
+
+// Argument numbers reach handlers as doubles whatever their written form, so
+// 480 and 480.0 behave the same downstream.
+void NumbersToDouble(Json& value) {
+  if (value.is_number_integer()) {
+    value = value.get<double>();
+  } else if (value.is_structured()) {
+    for (Json& element : value) NumbersToDouble(element);
+  }
+}
+
+OrderedJson ToolResultJson(const CallToolResult& result) {
+  OrderedJson content = OrderedJson::array();
+  for (const TextContent& item : result.content) {
+    OrderedJson entry;
+    entry["type"] = "text";
+    entry["text"] = item.text;
+    content.push_back(std::move(entry));
+  }
+  OrderedJson out;
+  out["content"] = std::move(content);
+  if (result.is_error) out["isError"] = true;
+  return out;
+}
+
+bool IsLoggingLevel(const std::string& level) {
+  for (const char* known :
+       {"debug", "info", "notice", "warning", "error", "critical", "alert", "emergency"}) {
+    if (level == known) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+struct Server::Impl {
+  std::string name;
+  std::string version;
+  ServerSettings settings;
+  bool has_tools = false;
+  std::map<std::string, std::pair<Tool, ToolHandler>> tools;  // byte order of names
+
+  std::optional<std::string> Handle(std::string_view line);
+  std::string Dispatch(const Json& id, const std::string& method, const Json& message);
+  std::string Initialize(const Json& id) const;
+  std::string ListTools(const Json& id, const Json& params) const;
+  std::string CallTool(const Json& id, const Json& params) const;
+  static std::string SetLevel(const Json& id, const Json& params);
+};
+
+Server::Server(std::string name, std::string version, std::initializer_list<ServerOption> options)
+    : impl_(std::make_shared<Impl>()) {
+  impl_->name = std::move(name);
+  impl_->version = std::move(version);
+  for (const ServerOption& option : options) option(impl_->settings);
+}
+
+void Server::AddTool(Tool tool, ToolHandler handler) {
+  impl_->has_tools = true;
+  std::string key = tool.name;
+  impl_->tools[std::move(key)] = {std::move(tool), std::move(handler)};
+}
+
+std::optional<std::string> Server::HandleLine(std::string_view line) {
+  // Whatever goes wrong inside, the serving loop must get an answer it can
+  // write, never an exception.
+  try {
+    return impl_->Handle(line);
+  } catch (const std::exception& failure) {
+    return ErrorLine(nullptr, jsonrpc::kInternalError, std::string("internal error: ") + failure.what());
+  } catch (...) {
+    return ErrorLine(nullptr, jsonrpc::kInternalError, "internal error: unknown exception");
+  }
+}
+
+std::optional<std::string> Server::Impl::Handle(std::string_view line) {
+  std::optional<Json> parsed = jsonrpc::ReadLine(line);
+  if (!parsed) return ErrorLine(nullptr, jsonrpc::kParseError, "Parse error");
+  const Json& message = *parsed;
+  if (!FitsEnvelope(message)) {
+    return ErrorLine(nullptr, jsonrpc::kParseError, "Failed to parse message");
+  }
+  const Json& id = Member(message, "id");
+  if (TextMember(message, "jsonrpc") != "2.0") {
+    return ErrorLine(id, jsonrpc::kInvalidRequest, "Invalid JSON-RPC version");
+  }
+  if (id.is_null()) {
+    if (CheckNotificationShape(message)) {
+      return ErrorLine(nullptr, jsonrpc::kParseError, "Failed to parse notification");
+    }
+    return std::nullopt;
+  }
+  // An answer to a request of ours; this server never asks, so nothing waits for it.
+  if (!Member(message, "result").is_null()) return std::nullopt;
+  return Dispatch(id, TextMember(message, "method"), message);
+}
+
+std::string Server::Impl::Dispatch(const Json& id, const std::string& method,
+                                   const Json& message) {
+  if (method == "prompts/list" || method == "prompts/get") {
+    return ErrorLine(id, jsonrpc::kMethodNotFound, "prompts not supported");
+  }
+  if (!IsDecodedMethod(method)) {
+    return ErrorLine(id, jsonrpc::kMethodNotFound, "Method " + method + " not found");
+  }
+  if (auto fault = CheckRequestShape(method, message)) {
+    return ErrorLine(id, jsonrpc::kInvalidRequest, "unparsable " + method + " request: " + *fault);
+  }
+  const Json& params = Member(message, "params");
+
+  if (method == "initialize") return Initialize(id);
+  if (method == "ping") return ResultLine(id, OrderedJson::object());
+  if (method == "tools/list" || method == "tools/call") {
+    if (!has_tools) return ErrorLine(id, jsonrpc::kMethodNotFound, "tools not supported");
+    return method == "tools/list" ? ListTools(id, params) : CallTool(id, params);
+  }
+  if (method == "logging/setLevel") {
+    if (!settings.logging) return ErrorLine(id, jsonrpc::kMethodNotFound, "logging not supported");
+    return SetLevel(id, params);
+  }
+  // What is left are the resource methods.
+  if (!settings.has_resources) {
+    return ErrorLine(id, jsonrpc::kMethodNotFound, "resources not supported");
+  }
+  if (method == "resources/list") return ResultLine(id, {{"resources", OrderedJson::array()}});
+  if (method == "resources/templates/list") {
+    return ResultLine(id, {{"resourceTemplates", OrderedJson::array()}});
+  }
+  return ErrorLine(id, jsonrpc::kResourceNotFound,
+                   "handler not found for resource URI '" + TextMember(params, "uri") +
+                       "': resource not found");
+}
+
+std::string Server::Impl::Initialize(const Json& id) const {
+  OrderedJson capabilities = OrderedJson::object();
+  if (settings.logging) capabilities["logging"] = OrderedJson::object();
+  if (settings.has_resources) {
+    OrderedJson resources = OrderedJson::object();
+    if (settings.resources_subscribe) resources["subscribe"] = true;
+    if (settings.resources_list_changed) resources["listChanged"] = true;
+    capabilities["resources"] = std::move(resources);
+  }
+  if (has_tools) capabilities["tools"] = OrderedJson::object();
+
+  OrderedJson result;
+  result["protocolVersion"] = kProtocolVersion;
+  result["capabilities"] = std::move(capabilities);
+  result["serverInfo"]["name"] = name;
+  result["serverInfo"]["version"] = version;
+  return ResultLine(id, std::move(result));
+}
+
+std::string Server::Impl::ListTools(const Json& id, const Json& params) const {
+  auto first = tools.begin();
+  if (std::string cursor = TextMember(params, "cursor"); !cursor.empty()) {
+    Base64Decoded after = DecodeBase64(cursor);
+    if (after.error) return ErrorLine(id, jsonrpc::kInvalidParams, *after.error);
+    first = tools.upper_bound(after.bytes);
+  }
+  OrderedJson listed = OrderedJson::array();
+  for (auto it = first; it != tools.end(); ++it) listed.push_back(OrderedJson(it->second.first.ToJson()));
+  return ResultLine(id, {{"tools", std::move(listed)}});
+}
+
+std::string Server::Impl::CallTool(const Json& id, const Json& params) const {
+  CallToolRequest request;
+  request.method = "tools/call";
+  request.name = TextMember(params, "name");
+  auto found = tools.find(request.name);
+  if (found == tools.end()) {
+    return ErrorLine(id, jsonrpc::kInvalidParams,
+                     "tool '" + request.name + "' not found: tool not found");
+  }
+  if (const Json& arguments = Member(params, "arguments"); !arguments.is_null()) {
+    request.arguments = arguments;
+    NumbersToDouble(*request.arguments);
+  }
+  request.meta = Member(params, "_meta");
+
+  // Built anew for every call, last entry first, so the first registered
+  // middleware sees the call before all others. Without a recovery entry an
+  // escaping exception still ends as an error answer, not as a dead server.
+  ToolResponse response;
+  try {
+    ToolHandler chain = found->second.second;
+    for (auto it = settings.middleware.rbegin(); it != settings.middleware.rend(); ++it) {
+      chain = (*it)(std::move(chain));
+    }
+    response = chain(orvane::CallContext{}, request);
+  } catch (const std::exception& failure) {
+    response = ToolResponse::Fail("unhandled exception in " + request.name +
+                                  " tool handler: " + failure.what());
+  } catch (...) {
+    response = ToolResponse::Fail("unhandled exception in " + request.name +
+                                  " tool handler: unknown exception");
+  }
+  if (response.error) return ErrorLine(id, jsonrpc::kInternalError, *response.error);
+  return ResultLine(id, ToolResultJson(response.result.value_or(CallToolResult{})));
+}
+
+std::string Server::Impl::SetLevel(const Json& id, const Json& params) {
+  static constexpr const char* kLevels =
+      "debug, info, notice, warning, error, critical, alert, emergency";
+  const Json& level = Member(params, "level");
+  if (level.is_null()) {
+    return ErrorLine(id, jsonrpc::kInvalidParams,
+                     std::string("missing logging level: expected one of ") + kLevels);
+  }
+  if (!IsLoggingLevel(level.get<std::string>())) {
+    return ErrorLine(id, jsonrpc::kInvalidParams,
+                     "invalid logging level \"" + level.get<std::string>() +
+                         "\": expected one of " + kLevels);
+  }
+  return ResultLine(id, OrderedJson::object());
+}
+
+}  // namespace mcp

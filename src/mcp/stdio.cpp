@@ -1,0 +1,53 @@
+#include <string>
+
+#include "mcp/server.hpp"
+#include "platform/platform.hpp"
+
+namespace mcp {
+
+namespace {
+
+constexpr const char* kCanceled = "context canceled";
+
+}  // namespace
+
+std::optional<std::string> ServeStdio(Server& server) {
+  std::string buffer;
+  size_t line_start = 0;  // first byte of buffer not yet handled
+  size_t scanned = 0;     // no line feed in [line_start, scanned)
+  for (;;) {
+    if (platform::StopRequested()) return kCanceled;
+    size_t line_end = buffer.find('\n', scanned);
+    if (line_end == std::string::npos) {
+      buffer.erase(0, line_start);
+      line_start = 0;
+      scanned = buffer.size();
+      platform::ReadOutcome read = platform::ReadStdin(buffer);
+      switch (read.status) {
+        case platform::ReadStatus::kData:
+          continue;
+        case platform::ReadStatus::kEndOfInput:
+          return std::nullopt;  // an unterminated tail is dropped unhandled
+        case platform::ReadStatus::kStopped:
+          platform::LogLine(std::string("Error reading input: ") + kCanceled);
+          return kCanceled;
+        case platform::ReadStatus::kError:
+          platform::LogLine("Error reading input: " + read.error);
+          return read.error;
+      }
+      continue;
+    }
+    std::string_view line(buffer.data() + line_start, line_end - line_start);
+    std::optional<std::string> answer = server.HandleLine(line);
+    line_start = scanned = line_end + 1;
+    if (!answer) continue;
+    answer->push_back('\n');
+    if (auto failure = platform::WriteStdout(*answer)) {
+      std::string error = "failed to write response: " + *failure;
+      platform::LogLine("Error handling message: " + error);
+      return error;
+    }
+  }
+}
+
+}  // namespace mcp

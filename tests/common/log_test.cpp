@@ -1,0 +1,39 @@
+#include "common/log.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using common::FormatLogLine;
+
+TEST(FormatLogLine, QuotesOnlyValuesThatWouldSplitOrBlurTheLine) {
+  struct Case {
+    const char* name;
+    std::string value;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"plain", "http://127.0.0.1:8/open/v1/x?", "http://127.0.0.1:8/open/v1/x?"},
+      {"non-ASCII stays", "令牌", "令牌"},
+      {"backslash alone stays", R"(a\b)", R"(a\b)"},
+      {"empty", "", R"("")"},
+      {"blank", "a b", R"("a b")"},
+      {"equals sign", "http://h/x?a=1", R"("http://h/x?a=1")"},
+      {"quote", R"(say "hi")", R"("say \"hi\"")"},
+      {"line breaks and tab", "a\nb\r\tc\\", R"("a\nb\r\tc\\")"},
+      {"other control bytes", std::string("x\x01\x7F", 3), R"("x\x01\x7f")"},
+      {"HTML page", "<html>\n<body>err</body>\n</html>", R"("<html>\n<body>err</body>\n</html>")"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatLogLine("m", {{"k", c.value}}), "m k=" + c.want) << c.name;
+  }
+}
+
+TEST(FormatLogLine, FieldsFollowTheMessageInOrder) {
+  EXPECT_EQ(FormatLogLine("Orvane接口-接口返回错误",
+                          {{"url", "http://h/p?"}, {"error", "参数错误"}, {"response", "{}"}}),
+            "Orvane接口-接口返回错误 url=http://h/p? error=参数错误 response={}");
+  EXPECT_EQ(FormatLogLine("only message", {}), "only message");
+}
+
+}  // namespace

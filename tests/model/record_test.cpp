@@ -1,0 +1,118 @@
+#include "model/record.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using model::Check;
+using model::Field;
+using model::FieldType;
+using model::Record;
+using Json = nlohmann::json;
+
+// A small reply shaped like the catalog's: scalars, a nested optional record,
+// a list of records, a list of integers, and a field declared without key.
+const Record kItem{"Item", {{"Id", "id", model::Integer()}, {"Name", "name", model::Text()}}};
+const Record kOwner{"Owner", {{"Nick", "nick", model::Text()}}};
+const Record kData{"SampleData",
+                   {
+                       {"Total", "total_count", model::Integer()},
+                       {"Score", "score", model::Number()},
+                       {"Title", "title", model::Text()},
+                       {"Owner", "owner", model::Optional(kOwner)},
+                       {"List", "list", model::ListOf(model::RecordOf(kItem))},
+                       {"Ids", "ids", model::ListOf(model::Integer())},
+                       {"Remark", std::nullopt, model::Text()},
+                   }};
+
+TEST(Check, AcceptsFittingAndMissingValues) {
+  const char* fitting[] = {
+      R"({})",
+      R"({"total_count": 3, "score": 1.5, "title": "t", "owner": {"nick": "n"},
+          "list": [{"id": 1, "name": "a"}, {"id": -2}], "ids": [1, 2], "Remark": "r"})",
+      R"({"score": 7, "total_count": -9223372036854775808, "ids": [9223372036854775807]})",
+      R"({"total_count": null, "title": null, "owner": null, "list": null, "ids": [null]})",
+      R"({"list": [null, {"id": null}]})",
+      R"({"unknown": "anything", "nested": {"deep": [1, "x"]}})",
+      R"({"TOTAL_COUNT": 1, "Title": "case-insensitive key", "remark": "by field name"})",
+      R"(null)",
+  };
+  for (const char* text : fitting) {
+    EXPECT_EQ(Check(Json::parse(text), model::RecordOf(kData)), "") << text;
+  }
+}
+
+TEST(Check, RejectsWrongKindsNamingRecordAndField) {
+  struct Case {
+    const char* data;
+    const char* want;
+  };
+  const Case cases[] = {
+      {R"({"total_count": "3"})",
+       "cannot read string into field SampleData.total_count of type integer"},
+      {R"({"total_count": 1.5})",
+       "cannot read number 1.5 into field SampleData.total_count of type integer"},
+      {R"({"total_count": 1.0})", "into field SampleData.total_count of type integer"},
+      {R"({"total_count": 1e2})", "into field SampleData.total_count of type integer"},
+      {R"({"total_count": 9223372036854775808})",
+       "cannot read number 9223372036854775808 into field SampleData.total_count"},
+      {R"({"total_count": true})", "cannot read bool into field SampleData.total_count"},
+      {R"({"score": "1.5"})", "cannot read string into field SampleData.score of type number"},
+      {R"({"title": 5})", "cannot read number 5 into field SampleData.title of type text"},
+      {R"({"owner": "n"})", "cannot read string into field SampleData.owner of type Owner"},
+      {R"({"owner": {"nick": 1}})", "cannot read number 1 into field Owner.nick of type text"},
+      {R"({"list": {"id": 1}})",
+       "cannot read object into field SampleData.list of type list of Item"},
+      {R"({"list": [{"id": 1}, {"id": "2"}]})",
+       "cannot read string into field Item.id of type integer"},
+      {R"({"list": [[]]})", "cannot read array into field SampleData.list of type Item"},
+      {R"({"ids": [1, 2.5]})", "cannot read number 2.5 into field SampleData.ids of type integer"},
+      {R"({"Remark": 1})", "cannot read number 1 into field SampleData.Remark of type text"},
+      {R"({"TITLE": 1})", "cannot read number 1 into field SampleData.title of type text"},
+  };
+  for (const auto& c : cases) {
+    std::string err = Check(Json::parse(c.data), model::RecordOf(kData));
+    EXPECT_NE(err.find(c.want), std::string::npos) << c.data << " gave: " << err;
+  }
+}
+
+TEST(Check, TargetOfTheWrongKind) {
+  EXPECT_EQ(Check(Json::parse("[]"), model::RecordOf(kData)),
+            "cannot read array into value of type SampleData");
+  EXPECT_EQ(Check(Json::parse(R"("x")"), model::ListOf(model::Text())),
+            "cannot read string into value of type list of text");
+  EXPECT_EQ(Check(Json::parse(R"("x")"), model::Text()), "");
+  EXPECT_EQ(Check(Json::parse("[1, 2]"), model::ListOf(model::Integer())), "");
+}
+
+// Every case variant of a key feeds the same field, so each one must fit it,
+// not only the one a lookup would pick.
+TEST(Check, EveryCaseVariantOfAKeyIsChecked) {
+  EXPECT_NE(Check(Json::parse(R"({"title": "ok", "Title": 5})"), model::RecordOf(kData)), "");
+  EXPECT_NE(Check(Json::parse(R"({"TITLE": 5, "title": "ok"})"), model::RecordOf(kData)), "");
+}
+
+// "id" exact beats "ID" by case: a record with both keys must route each
+// member to its own field.
+TEST(Check, ExactKeyPreferredOverCaseVariant) {
+  const Record both{"Both", {{"Upper", "ID", model::Text()}, {"Lower", "id", model::Integer()}}};
+  EXPECT_EQ(Check(Json::parse(R"({"ID": "text", "id": 7})"), model::RecordOf(both)), "");
+  EXPECT_NE(Check(Json::parse(R"({"id": "text"})"), model::RecordOf(both)), "");
+  // "Id" matches neither exactly; the first field matching by case takes it.
+  EXPECT_EQ(Check(Json::parse(R"({"Id": "text"})"), model::RecordOf(both)), "");
+}
+
+TEST(FindMember, ExactThenCaseInsensitive) {
+  Json obj = Json::parse(R"({"Code": 1, "code": 2, "MSG": "m", "data": null})");
+  ASSERT_NE(model::FindMember(obj, "code"), nullptr);
+  EXPECT_EQ(*model::FindMember(obj, "code"), 2);
+  EXPECT_EQ(*model::FindMember(obj, "msg"), "m");
+  ASSERT_NE(model::FindMember(obj, "DATA"), nullptr);
+  EXPECT_TRUE(model::FindMember(obj, "DATA")->is_null());
+  EXPECT_EQ(model::FindMember(obj, "trace_id"), nullptr);
+  EXPECT_EQ(model::FindMember(Json::array({1}), "0"), nullptr);
+  // Only ASCII letters fold: "É" and "é" stay different keys.
+  EXPECT_EQ(model::FindMember(Json::parse(R"({"\u00e9": 1})"), "\u00c9"), nullptr);
+}
+
+}  // namespace
