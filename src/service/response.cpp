@@ -1,0 +1,99 @@
+#include "service/response.hpp"
+
+namespace service {
+namespace {
+
+using Json = nlohmann::json;
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when the bytes there
+// do not start one (overlong forms, surrogates and values past U+10FFFF included).
+std::size_t Utf8SequenceAt(std::string_view s, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  auto in = [&](std::size_t k, unsigned lo, unsigned hi) {
+    return k < s.size() && byte(k) >= lo && byte(k) <= hi;
+  };
+  unsigned char c = byte(i);
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return in(i + 1, 0x80, 0xBF) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    unsigned lo = c == 0xE0 ? 0xA0 : 0x80;
+    unsigned hi = c == 0xED ? 0x9F : 0xBF;
+    return in(i + 1, lo, hi) && in(i + 2, 0x80, 0xBF) ? 3 : 0;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    unsigned lo = c == 0xF0 ? 0x90 : 0x80;
+    unsigned hi = c == 0xF4 ? 0x8F : 0xBF;
+    return in(i + 1, lo, hi) && in(i + 2, 0x80, 0xBF) && in(i + 3, 0x80, 0xBF) ? 4 : 0;
+  }
+  return 0;
+}
+
+// The open API's texts are not guaranteed to be valid UTF-8, and a stray byte
+// inside a string must not make a whole reply unreadable: each such byte is
+// read as U+FFFD. The reply bytes handed back to callers stay untouched.
+std::string ReplaceInvalidUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t n = Utf8SequenceAt(bytes, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(bytes, i, n);
+      i += n;
+    }
+  }
+  return out;
+}
+
+// nlohmann prefixes its texts with "[json.exception.parse_error.101] ", which
+// tells a tool's user nothing.
+std::string ReaderMessage(const std::string& what) {
+  if (what.empty() || what.front() != '[') return what;
+  std::size_t end = what.find("] ");
+  return end == std::string::npos ? what : what.substr(end + 2);
+}
+
+const model::Record& EnvelopeRecord() {
+  static const model::Record record{
+      "BaseResp", {{"Code", "code", model::Integer()}, {"Message", "msg", model::Text()}}};
+  return record;
+}
+
+}  // namespace
+
+std::string BaseResp::Error() const {
+  return "CODE:" + std::to_string(Code) + ", MSG:" + Message;
+}
+
+std::optional<std::string> BaseResp::ParseData(const model::FieldType* target) const {
+  if (target == nullptr || !Data.has_value()) return std::nullopt;
+  std::string err = model::Check(*Data, *target);
+  if (err.empty()) return std::nullopt;
+  return err;
+}
+
+std::optional<std::string> BaseResp::Read(std::string_view bytes, BaseResp& out) {
+  out = BaseResp{};
+  Json doc;
+  try {
+    doc = Json::parse(ReplaceInvalidUtf8(bytes));
+  } catch (const Json::exception& e) {
+    return ReaderMessage(e.what());
+  }
+  if (std::string err = model::Check(doc, model::RecordOf(EnvelopeRecord())); !err.empty()) {
+    return err;
+  }
+  if (doc.is_null()) return std::nullopt;
+  if (const Json* code = model::FindMember(doc, "code"); code != nullptr && !code->is_null()) {
+    out.Code = code->get<std::int64_t>();
+  }
+  if (const Json* msg = model::FindMember(doc, "msg"); msg != nullptr && !msg->is_null()) {
+    out.Message = msg->get<std::string>();
+  }
+  if (const Json* data = model::FindMember(doc, "data"); data != nullptr) out.Data = *data;
+  return std::nullopt;
+}
+
+}  // namespace service

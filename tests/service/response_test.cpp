@@ -1,0 +1,94 @@
+#include "service/response.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using service::BaseResp;
+using Json = nlohmann::json;
+
+TEST(BaseRespRead, ReadableEnvelopes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::int64_t code;
+    std::string msg;
+    std::optional<Json> data;
+  };
+  const Case cases[] = {
+      {"full", R"({"code":0,"msg":"ok","data":{"a":1},"trace_id":"t"})", 0, "ok",
+       Json::parse(R"({"a":1})")},
+      {"failure code", R"({"code":40001,"msg":"secret wrong"})", 40001, "secret wrong",
+       std::nullopt},
+      {"data null is held", R"({"code":0,"data":null})", 0, "", Json(nullptr)},
+      {"bare null", "null", 0, "", std::nullopt},
+      {"empty object", " {} ", 0, "", std::nullopt},
+      {"nulls leave defaults", R"({"code":null,"msg":null})", 0, "", std::nullopt},
+      {"keys ignore ASCII case", R"({"CODE":-1,"Msg":"m","DATA":[1]})", -1, "m",
+       Json::parse("[1]")},
+      {"exact key preferred", R"({"Code":1,"code":2,"msg":"x"})", 2, "x", std::nullopt},
+      {"largest code", R"({"code":9223372036854775807})", INT64_MAX, "", std::nullopt},
+      {"invalid UTF-8 in a text", "{\"code\":0,\"msg\":\"a\xFF\"}", 0, "a\xEF\xBF\xBD",
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    BaseResp resp;
+    resp.Code = 99;
+    auto err = BaseResp::Read(c.bytes, resp);
+    ASSERT_FALSE(err) << c.name << ": " << *err;
+    EXPECT_EQ(resp.Code, c.code) << c.name;
+    EXPECT_EQ(resp.Message, c.msg) << c.name;
+    EXPECT_EQ(resp.Data, c.data) << c.name;
+  }
+}
+
+TEST(BaseRespRead, UnreadableEnvelopes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* want;  // part of the error text
+  };
+  const Case cases[] = {
+      {"empty body", "", "parse error"},
+      {"HTML page", "<html><body>502</body></html>", "syntax error"},
+      {"array", "[]", "cannot read array into value of type BaseResp"},
+      {"string", R"("ok")", "cannot read string"},
+      {"trailing garbage", R"({"code":0} x)", "parse error"},
+      {"code with fraction", R"({"code":1.5})", "field BaseResp.code of type integer"},
+      {"code 1.0", R"({"code":1.0})", "field BaseResp.code of type integer"},
+      {"code with exponent", R"({"code":1e2})", "field BaseResp.code of type integer"},
+      {"code as text", R"({"code":"0"})", "cannot read string into field BaseResp.code"},
+      {"code past int64", R"({"code":9223372036854775808})", "field BaseResp.code"},
+      {"msg not text", R"({"code":0,"msg":1})", "cannot read number 1 into field BaseResp.msg"},
+  };
+  for (const auto& c : cases) {
+    BaseResp resp;
+    auto err = BaseResp::Read(c.bytes, resp);
+    ASSERT_TRUE(err) << c.name;
+    EXPECT_NE(err->find(c.want), std::string::npos) << c.name << ": " << *err;
+    EXPECT_EQ(err->find("[json.exception"), std::string::npos) << *err;
+  }
+}
+
+TEST(BaseResp, ErrorAndParseData) {
+  BaseResp resp;
+  resp.Code = -3;
+  resp.Message = "余额不足";
+  EXPECT_TRUE(resp.IsError());
+  EXPECT_EQ(resp.Error(), "CODE:-3, MSG:余额不足");
+
+  const model::Record record{"R", {{"N", "n", model::Integer()}}};
+  const model::FieldType target = model::RecordOf(record);
+  BaseResp ok;
+  EXPECT_FALSE(ok.IsError());
+  EXPECT_FALSE(ok.ParseData(&target)) << "absent data leaves the target alone";
+  ok.Data = Json(nullptr);
+  EXPECT_FALSE(ok.ParseData(&target));
+  ok.Data = Json::parse(R"({"n":"x"})");
+  EXPECT_FALSE(ok.ParseData(nullptr)) << "no target: nothing to check";
+  auto err = ok.ParseData(&target);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(*err, "cannot read string into field R.n of type integer");
+}
+
+}  // namespace
