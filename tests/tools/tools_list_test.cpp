@@ -37,11 +37,16 @@ TEST(ToolsListTest, AnswerIsTheHandWrittenCatalogByteForByte) {
   ASSERT_TRUE(answer);
   const std::string expected = R"({"jsonrpc":"2.0","id":1,"result":)" + golden.dump() + "}";
   if (*answer == expected) return;
-  // Name the first tool that differs rather than print two 20 kB lines.
+  // Point at the first differing line rather than print two 20 kB lines.
   const nlohmann::json listed = nlohmann::json::parse(*answer)["result"]["tools"];
   ASSERT_EQ(listed.size(), golden["tools"].size());
   for (std::size_t i = 0; i < listed.size(); ++i) {
-    ASSERT_EQ(listed[i].dump(2), golden["tools"][i].dump(2)) << "tool #" << i;
+    std::istringstream got(listed[i].dump(2));
+    std::istringstream want(golden["tools"][i].dump(2));
+    for (std::string got_line, want_line; std::getline(want, want_line);) {
+      std::getline(got, got_line);
+      ASSERT_EQ(got_line, want_line) << "in " << golden["tools"][i]["name"];
+    }
   }
   FAIL() << "same tools, different bytes:\n" << *answer << "\n" << expected;
 }
