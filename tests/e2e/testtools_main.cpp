@@ -1,1 +1,64 @@
-int main() { return 0; }
+// The real server plus a few tools that only the end-to-end tests call: they
+// throw, sleep, or show what reached them.
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "server/bootstrap.hpp"
+
+namespace {
+
+using mcp::CallToolRequest;
+using mcp::CallToolResult;
+using mcp::ToolResponse;
+
+tools::MapReflection Echo() {
+  return {mcp::NewTool("test_echo", {mcp::WithDescription("Shows its arguments and call context.")}),
+          [](const orvane::CallContext& ctx, const CallToolRequest& request) {
+            mcp::Json seen;
+            seen["arguments"] = request.arguments.value_or(nullptr);
+            for (const char* key : {"appId", "appSecret", "sourceDir", "access_token"}) {
+              seen[key] = ctx.Value(key);
+            }
+            return ToolResponse::Ok(CallToolResult::Text(
+                seen.dump(-1, ' ', false, mcp::Json::error_handler_t::replace)));
+          }};
+}
+
+tools::MapReflection Panic() {
+  return {mcp::NewTool("test_panic", {}),
+          [](const orvane::CallContext&, const CallToolRequest&) -> ToolResponse {
+            throw std::runtime_error("boom");
+          }};
+}
+
+tools::MapReflection PanicWithoutStdException() {
+  return {mcp::NewTool("test_panic_unknown", {}),
+          [](const orvane::CallContext&, const CallToolRequest&) -> ToolResponse { throw 42; }};
+}
+
+// Marks the moment it runs by creating "started_file", so a test can signal
+// the server while a call is in hand.
+tools::MapReflection Sleep() {
+  return {mcp::NewTool("test_sleep", {mcp::WithString("started_file", {mcp::Required()}),
+                                      mcp::WithNumber("ms", {mcp::Required()})}),
+          [](const orvane::CallContext&, const CallToolRequest& request) {
+            const mcp::Json& args = *request.arguments;
+            std::ofstream(args.at("started_file").get<std::string>()) << "started\n";
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(static_cast<long>(args.at("ms").get<double>())));
+            return ToolResponse::Ok(CallToolResult::Text("slept"));
+          }};
+}
+
+}  // namespace
+
+int main() {
+  return server::StdioInit({
+      {"echo", Echo()},
+      {"panic", Panic()},
+      {"panic_unknown", PanicWithoutStdException()},
+      {"sleep", Sleep()},
+  });
+}

@@ -26,6 +26,7 @@ class ServerProcess {
   void Write(std::string_view bytes);       // raw bytes to the child's stdin
   void WriteLine(std::string_view line);    // bytes and a line feed
   void CloseStdin();
+  void CloseStdout();                       // the child's next answer then fails to write
   void Signal(int signal_number);
 
   // The next stdout line without its line feed; nullopt on timeout or end of output.

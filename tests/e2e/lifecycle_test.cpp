@@ -1,0 +1,140 @@
+// Start-up and the ways the process ends, seen from outside.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "e2e/process_fixture.hpp"
+
+namespace {
+
+using e2e::kBanner;
+
+// One log line: local date and time, a blank, the message.
+::testing::AssertionResult IsLogLine(const std::string& stderr_text, const std::string& message) {
+  std::regex line(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )" + message + "\n");
+  if (std::regex_match(stderr_text, line)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "stderr was: " << stderr_text;
+}
+
+const std::string kPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+const std::string kPong = R"({"jsonrpc":"2.0","id":1,"result":{}})";
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  e2e::TempDir dir_;
+};
+
+TEST_F(Lifecycle, EndOfInputEndsQuietly) {
+  auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_);
+  ASSERT_EQ(server->ReadLine(), kBanner);
+  EXPECT_EQ(server->Call(kPing), kPong);
+  server->CloseStdin();
+  EXPECT_EQ(server->Wait(), 0);
+  EXPECT_EQ(server->RemainingStdout(), "");
+  EXPECT_EQ(server->Stderr(), "");
+}
+
+TEST_F(Lifecycle, FinalLineWithoutLineFeedIsDropped) {
+  auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_);
+  ASSERT_EQ(server->ReadLine(), kBanner);
+  server->Write(kPing);
+  server->CloseStdin();
+  EXPECT_EQ(server->Wait(), 0);
+  EXPECT_EQ(server->RemainingStdout(), "");
+  EXPECT_EQ(server->Stderr(), "");
+}
+
+TEST_F(Lifecycle, StopSignalWhileIdle) {
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_);
+    ASSERT_EQ(server->ReadLine(), kBanner);
+    ASSERT_EQ(server->Call(kPing), kPong);
+    // The answer is out before the server turns to read again; give it time to
+    // be waiting, since a stop between two lines ends without the read error.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    server->Signal(signal_number);
+    EXPECT_EQ(server->ReadLine(), "Server error: context canceled");
+    EXPECT_EQ(server->Wait(), 0);
+    EXPECT_EQ(server->RemainingStdout(), "");
+    EXPECT_TRUE(IsLogLine(server->Stderr(), "Error reading input: context canceled"));
+  }
+}
+
+TEST_F(Lifecycle, StopSignalDuringACallLetsTheCallFinish) {
+  auto server = e2e::Spawn(ORVANE_MCP_TESTTOOLS_BINARY, dir_);
+  ASSERT_EQ(server->ReadLine(), kBanner);
+  const std::string started = dir_.path() + "/started";
+  server->WriteLine(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"test_sleep","arguments":{"started_file":")" +
+                    started + R"(","ms":700}}})");
+  server->WriteLine(kPing);  // already in the pipe, never handled
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(std::filesystem::exists(started)) << server->Stderr();
+  server->Signal(SIGTERM);
+  server->Signal(SIGINT);  // later signals change nothing
+
+  EXPECT_EQ(server->ReadLine(),
+            R"({"jsonrpc":"2.0","id":5,"result":{"content":[{"type":"text","text":"slept"}]}})");
+  EXPECT_EQ(server->ReadLine(), "Server error: context canceled");
+  EXPECT_EQ(server->Wait(), 0);
+  EXPECT_EQ(server->RemainingStdout(), "");
+  EXPECT_EQ(server->Stderr(), "") << "no read was pending, so no read error";
+}
+
+TEST_F(Lifecycle, FailedAnswerWriteIsLoggedAndEndsServing) {
+  auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_);
+  ASSERT_EQ(server->ReadLine(), kBanner);
+  server->CloseStdout();
+  server->WriteLine(kPing);
+  EXPECT_EQ(server->Wait(), 0);
+  EXPECT_TRUE(IsLogLine(server->Stderr(),
+                        "Error handling message: failed to write response: write /dev/stdout: "
+                        "Broken pipe"));
+}
+
+struct ConfigCase {
+  const char* name;
+  const char* file_name;  // written into the working directory; "" for none
+  const char* content;
+  bool named_by_env;  // ORVANE_CONFIG names the file (or a missing one)
+};
+
+TEST_F(Lifecycle, UnreadableConfigStopsBeforeTheBanner) {
+  for (const ConfigCase& c : {
+           ConfigCase{"named but missing", "", "", true},
+           ConfigCase{"named, not TOML", "settings.toml", "openapi.host = = 1\n", true},
+           ConfigCase{"default file, not TOML", "config.toml", "[openapi\nhost='x'\n", false},
+       }) {
+    SCOPED_TRACE(c.name);
+    e2e::TempDir dir;
+    std::string path = dir.path() + "/missing.toml";
+    if (*c.file_name != '\0') path = dir.Write(c.file_name, c.content);
+    std::map<std::string, std::string> env;
+    if (c.named_by_env) env["ORVANE_CONFIG"] = path;
+
+    auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir, env);
+    EXPECT_EQ(server->Wait(), 1);
+    EXPECT_EQ(server->RemainingStdout(), "");
+    std::string err = server->Stderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(c.named_by_env ? path : std::string("config.toml")), std::string::npos) << err;
+  }
+}
+
+TEST_F(Lifecycle, ReadableConfigStartsNormally) {
+  std::string path = dir_.Write("settings.toml", "[openapi]\nhost = \"http://127.0.0.1:9\"\n");
+  auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_, {{"ORVANE_CONFIG", path}});
+  EXPECT_EQ(server->ReadLine(), kBanner);
+  EXPECT_EQ(server->Call(kPing), kPong);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "support/server_process.hpp"
+
+namespace e2e {
+
+// A fresh directory per test, removed afterwards; the server runs in it so
+// that no config.toml or token cache of the developer's leaks in.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-e2e-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  [[nodiscard]] const std::string& path() const { return path_; }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::string file = path_ + "/" + name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+
+ private:
+  std::string path_;
+};
+
+inline std::unique_ptr<testsupport::ServerProcess> Spawn(
+    const std::string& binary, const TempDir& dir, std::map<std::string, std::string> env = {}) {
+  return std::make_unique<testsupport::ServerProcess>(
+      testsupport::ServerProcess::Options{binary, std::move(env), dir.path()});
+}
+
+inline constexpr const char* kBanner = "start orvane mcp server !";
+
+}  // namespace e2e

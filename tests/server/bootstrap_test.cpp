@@ -1,0 +1,74 @@
+#include "server/bootstrap.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using mcp::CallToolResult;
+using mcp::Json;
+using mcp::ToolResponse;
+
+tools::MapReflection Entry(const std::string& name, mcp::ToolHandler handler) {
+  return {mcp::NewTool(name, {}), std::move(handler)};
+}
+
+// Registry keys that differ from the tool names, as some real entries do.
+tools::ToolMapType ExtraTools() {
+  return {
+      {"key_of_echo", Entry("echo_tool", [](auto&, auto&) {
+         return ToolResponse::Ok(CallToolResult::Text("echoed"));
+       })},
+      {"key_of_boom", Entry("boom_tool", [](auto&, auto&) -> ToolResponse {
+         throw std::runtime_error("exploded");
+       })},
+  };
+}
+
+std::string Call(mcp::Server& server, const std::string& name) {
+  return server
+      .HandleLine(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + name +
+                  R"("}})")
+      .value_or("<no answer>");
+}
+
+TEST(NewServer, IdentityAndCapabilities) {
+  mcp::Server server = server::NewServer(ExtraTools());
+  EXPECT_EQ(server.HandleLine(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"),
+            R"({"jsonrpc":"2.0","id":0,"result":{"protocolVersion":"2024-11-05",)"
+            R"("capabilities":{"logging":{},"resources":{"subscribe":true,"listChanged":true},"tools":{}},)"
+            R"("serverInfo":{"name":"Orvane MCP Server","version":"1.0.0"}}})");
+}
+
+TEST(NewServer, ToolsAreKnownByTheirNamesNotTheirRegistryKeys) {
+  mcp::Server server = server::NewServer(ExtraTools());
+  std::optional<std::string> list =
+      server.HandleLine(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+  ASSERT_TRUE(list.has_value());
+  std::vector<std::string> names;
+  const Json answer = Json::parse(*list);
+  for (const Json& tool : answer["result"]["tools"]) names.push_back(tool["name"]);
+  // The catalog's own tools are listed too; the extras sit among them in byte order.
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << ::testing::PrintToString(names);
+  EXPECT_EQ(names.size(), tools::ToolMap().size() + 2);
+  for (const char* name : {"echo_tool", "boom_tool"}) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+  }
+  EXPECT_EQ(std::count(names.begin(), names.end(), "key_of_echo"), 0);
+
+  EXPECT_EQ(Call(server, "key_of_echo"),
+            R"({"jsonrpc":"2.0","id":1,"error":{"code":-32602,"message":"tool 'key_of_echo' not found: tool not found"}})");
+}
+
+TEST(NewServer, RecoveryTurnsAThrowingHandlerIntoAnError) {
+  mcp::Server server = server::NewServer(ExtraTools());
+  EXPECT_EQ(Call(server, "boom_tool"),
+            R"({"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"panic recovered in boom_tool tool handler: exploded"}})");
+}
+
+}  // namespace
