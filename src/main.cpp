@@ -1,3 +1,5 @@
 #include "server/bootstrap.hpp"
 
-int main() { return server::StdioInit(); }
+int main() {
+  return server::StdioInit();
+}

@@ -23,8 +23,8 @@ std::string At(const char* what, size_t offset) {
 Base64Decoded DecodeBase64(std::string_view text) {
   Base64Decoded out;
   if (text.size() % 4 != 0) {
-    out.error = "illegal base64 data: length " + std::to_string(text.size()) +
-                " is not a multiple of 4";
+    out.error =
+        "illegal base64 data: length " + std::to_string(text.size()) + " is not a multiple of 4";
     return out;
   }
   size_t padding = 0;

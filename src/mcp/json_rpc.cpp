@@ -10,8 +10,8 @@ std::optional<Json> ReadLine(std::string_view line) {
   // open brackets cost memory, not call depth; the callback only has to drop
   // whatever lies below the limit.
   auto limit = [&too_deep](int depth, Json::parse_event_t event, Json&) {
-    bool opens = event == Json::parse_event_t::object_start ||
-                 event == Json::parse_event_t::array_start;
+    bool opens =
+        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
     if (opens && depth >= kMaxNesting) too_deep = true;
     return !too_deep;
   };

@@ -37,7 +37,9 @@ const std::vector<Shape>& Shapes() {
   return shapes;
 }
 
-const char* KindName(Kind kind) { return kind == Kind::kString ? "string" : "object"; }
+const char* KindName(Kind kind) {
+  return kind == Kind::kString ? "string" : "object";
+}
 
 bool Fits(const Json& value, Kind kind) {
   return kind == Kind::kString ? value.is_string() : value.is_object();
@@ -80,7 +82,9 @@ const Shape* FindShape(std::string_view method) {
 
 }  // namespace
 
-bool IsDecodedMethod(std::string_view method) { return FindShape(method) != nullptr; }
+bool IsDecodedMethod(std::string_view method) {
+  return FindShape(method) != nullptr;
+}
 
 std::optional<std::string> CheckRequestShape(std::string_view method, const Json& message) {
   const Shape* shape = FindShape(method);

@@ -108,7 +108,8 @@ std::optional<std::string> Server::HandleLine(std::string_view line) {
   try {
     return impl_->Handle(line);
   } catch (const std::exception& failure) {
-    return ErrorLine(nullptr, jsonrpc::kInternalError, std::string("internal error: ") + failure.what());
+    return ErrorLine(nullptr, jsonrpc::kInternalError,
+                     std::string("internal error: ") + failure.what());
   } catch (...) {
     return ErrorLine(nullptr, jsonrpc::kInternalError, "internal error: unknown exception");
   }
@@ -136,8 +137,7 @@ std::optional<std::string> Server::Impl::Handle(std::string_view line) {
   return Dispatch(id, TextMember(message, "method"), message);
 }
 
-std::string Server::Impl::Dispatch(const Json& id, const std::string& method,
-                                   const Json& message) {
+std::string Server::Impl::Dispatch(const Json& id, const std::string& method, const Json& message) {
   if (method == "prompts/list" || method == "prompts/get") {
     return ErrorLine(id, jsonrpc::kMethodNotFound, "prompts not supported");
   }
@@ -167,9 +167,9 @@ std::string Server::Impl::Dispatch(const Json& id, const std::string& method,
   if (method == "resources/templates/list") {
     return ResultLine(id, {{"resourceTemplates", OrderedJson::array()}});
   }
-  return ErrorLine(id, jsonrpc::kResourceNotFound,
-                   "handler not found for resource URI '" + TextMember(params, "uri") +
-                       "': resource not found");
+  return ErrorLine(
+      id, jsonrpc::kResourceNotFound,
+      "handler not found for resource URI '" + TextMember(params, "uri") + "': resource not found");
 }
 
 std::string Server::Impl::Initialize(const Json& id) const {
@@ -199,7 +199,8 @@ std::string Server::Impl::ListTools(const Json& id, const Json& params) const {
     first = tools.upper_bound(after.bytes);
   }
   OrderedJson listed = OrderedJson::array();
-  for (auto it = first; it != tools.end(); ++it) listed.push_back(OrderedJson(it->second.first.ToJson()));
+  for (auto it = first; it != tools.end(); ++it)
+    listed.push_back(OrderedJson(it->second.first.ToJson()));
   return ResultLine(id, {{"tools", std::move(listed)}});
 }
 
@@ -248,9 +249,9 @@ std::string Server::Impl::SetLevel(const Json& id, const Json& params) {
                      std::string("missing logging level: expected one of ") + kLevels);
   }
   if (!IsLoggingLevel(level.get<std::string>())) {
-    return ErrorLine(id, jsonrpc::kInvalidParams,
-                     "invalid logging level \"" + level.get<std::string>() +
-                         "\": expected one of " + kLevels);
+    return ErrorLine(
+        id, jsonrpc::kInvalidParams,
+        "invalid logging level \"" + level.get<std::string>() + "\": expected one of " + kLevels);
   }
   return ResultLine(id, OrderedJson::object());
 }

@@ -46,7 +46,9 @@ class Server {
 };
 
 // Serves standard input and output until the input ends (nullopt), a stop
-// signal arrives or a read or write fails (the error's text).
+// signal arrives or a read or write fails (the error's text). Stop signals are
+// seen only after platform::InstallStopSignals, which the caller runs early so
+// that a signal right after start-up cannot end the process.
 std::optional<std::string> ServeStdio(Server& server);
 
 }  // namespace mcp

@@ -112,7 +112,7 @@ std::optional<std::string> CheckAuthority(std::string_view authority) {
 // what no HTTP client could make sense of.
 std::optional<std::string> SplitBase(std::string_view raw, BaseAddress& out) {
   for (unsigned char c : raw) {
-    if (c < 0x20 || c == 0x7F) return "net/url: invalid control character in URL";
+    if (c < 0x20 || c == 0x7F) return "invalid control character in URL";
   }
   std::string_view rest = raw;
   if (std::size_t hash = rest.find('#'); hash != std::string_view::npos) {

@@ -71,8 +71,9 @@ TEST_F(Lifecycle, StopSignalDuringACallLetsTheCallFinish) {
   auto server = e2e::Spawn(ORVANE_MCP_TESTTOOLS_BINARY, dir_);
   ASSERT_EQ(server->ReadLine(), kBanner);
   const std::string started = dir_.path() + "/started";
-  server->WriteLine(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"test_sleep","arguments":{"started_file":")" +
-                    started + R"(","ms":700}}})");
+  server->WriteLine(
+      R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"test_sleep","arguments":{"started_file":")" +
+      started + R"(","ms":700}}})");
   server->WriteLine(kPing);  // already in the pipe, never handled
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < give_up) {
@@ -126,7 +127,8 @@ TEST_F(Lifecycle, UnreadableConfigStopsBeforeTheBanner) {
     EXPECT_EQ(server->RemainingStdout(), "");
     std::string err = server->Stderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find(c.named_by_env ? path : std::string("config.toml")), std::string::npos) << err;
+    EXPECT_NE(err.find(c.named_by_env ? path : std::string("config.toml")), std::string::npos)
+        << err;
   }
 }
 

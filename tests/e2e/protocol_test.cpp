@@ -24,7 +24,8 @@ std::string Base64(const std::string& bytes) {
     for (size_t k = 0; k < 3; ++k) {
       group = (group << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
     }
-    for (size_t k = 0; k < 4; ++k) out.push_back(k <= n ? alphabet[(group >> (18 - 6 * k)) & 63] : '=');
+    for (size_t k = 0; k < 4; ++k)
+      out.push_back(k <= n ? alphabet[(group >> (18 - 6 * k)) & 63] : '=');
   }
   return out;
 }
@@ -47,9 +48,11 @@ TEST_F(Protocol, BannerComesFirstThenInitialize) {
   ASSERT_EQ(server->ReadLine(), kBanner);
   // Tools are declared once the first is added; a build without the catalog has none.
   std::string tools = tools::ToolMap().empty() ? "" : R"(,"tools":{})";
-  EXPECT_EQ(server->Call(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":"t","version":"0"}}})"),
-            R"({"jsonrpc":"2.0","id":1,"result":{"protocolVersion":"2024-11-05","capabilities":{"logging":{},"resources":{"subscribe":true,"listChanged":true})" +
-                tools + R"(},"serverInfo":{"name":"Orvane MCP Server","version":"1.0.0"}}})");
+  EXPECT_EQ(
+      server->Call(
+          R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":"t","version":"0"}}})"),
+      R"({"jsonrpc":"2.0","id":1,"result":{"protocolVersion":"2024-11-05","capabilities":{"logging":{},"resources":{"subscribe":true,"listChanged":true})" +
+          tools + R"(},"serverInfo":{"name":"Orvane MCP Server","version":"1.0.0"}}})");
   server->CloseStdin();
   EXPECT_EQ(server->Wait(), 0);
 }
@@ -82,7 +85,8 @@ TEST_F(Protocol, ErrorRowsAndTheLinesAfterThem) {
        R"({"jsonrpc":"2.0","id":"six","error":{"code":-32601,"message":"Method sampling/createMessage not found"}})"},
       {R"({"jsonrpc":"2.0","id":8,"method":"logging/setLevel","params":{"level":"loud"}})",
        R"({"jsonrpc":"2.0","id":8,"error":{"code":-32602,"message":"invalid logging level \"loud\": expected one of debug, info, notice, warning, error, critical, alert, emergency"}})"},
-      {R"({"jsonrpc":"2.0","id":9,"method":"logging/setLevel","params":{"level":"debug"}})" "\r",
+      {R"({"jsonrpc":"2.0","id":9,"method":"logging/setLevel","params":{"level":"debug"}})"
+       "\r",
        R"({"jsonrpc":"2.0","id":9,"result":{}})"},
   };
   for (const Row& row : rows) EXPECT_EQ(server->Call(row.line), row.answer) << row.line;
@@ -124,15 +128,20 @@ TEST_F(Protocol, ToolsListPagesByBase64Cursor) {
         << "after " << all[i];
   }
   // A cursor that names no tool still splits the list at its place.
-  EXPECT_EQ(names_after("test_panic_"), (std::vector<std::string>{"test_panic_unknown", "test_sleep"}));
+  EXPECT_EQ(names_after("test_panic_"),
+            (std::vector<std::string>{"test_panic_unknown", "test_sleep"}));
 }
 
 TEST_F(Protocol, ThrowingHandlersAreRecovered) {
   auto server = StartTestTools();
-  EXPECT_EQ(server->Call(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"test_panic"}})"),
-            R"({"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"panic recovered in test_panic tool handler: boom"}})");
-  EXPECT_EQ(server->Call(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"test_panic_unknown","arguments":{}}})"),
-            R"({"jsonrpc":"2.0","id":2,"error":{"code":-32603,"message":"panic recovered in test_panic_unknown tool handler: unknown exception"}})");
+  EXPECT_EQ(
+      server->Call(
+          R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"test_panic"}})"),
+      R"({"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"panic recovered in test_panic tool handler: boom"}})");
+  EXPECT_EQ(
+      server->Call(
+          R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"test_panic_unknown","arguments":{}}})"),
+      R"({"jsonrpc":"2.0","id":2,"error":{"code":-32603,"message":"panic recovered in test_panic_unknown tool handler: unknown exception"}})");
   EXPECT_EQ(server->Call(R"({"jsonrpc":"2.0","id":3,"method":"ping"})"),
             R"({"jsonrpc":"2.0","id":3,"result":{}})");
 }

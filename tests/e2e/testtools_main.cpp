@@ -14,16 +14,17 @@ using mcp::CallToolResult;
 using mcp::ToolResponse;
 
 tools::MapReflection Echo() {
-  return {mcp::NewTool("test_echo", {mcp::WithDescription("Shows its arguments and call context.")}),
-          [](const orvane::CallContext& ctx, const CallToolRequest& request) {
-            mcp::Json seen;
-            seen["arguments"] = request.arguments.value_or(nullptr);
-            for (const char* key : {"appId", "appSecret", "sourceDir", "access_token"}) {
-              seen[key] = ctx.Value(key);
-            }
-            return ToolResponse::Ok(CallToolResult::Text(
-                seen.dump(-1, ' ', false, mcp::Json::error_handler_t::replace)));
-          }};
+  return {
+      mcp::NewTool("test_echo", {mcp::WithDescription("Shows its arguments and call context.")}),
+      [](const orvane::CallContext& ctx, const CallToolRequest& request) {
+        mcp::Json seen;
+        seen["arguments"] = request.arguments.value_or(nullptr);
+        for (const char* key : {"appId", "appSecret", "sourceDir", "access_token"}) {
+          seen[key] = ctx.Value(key);
+        }
+        return ToolResponse::Ok(
+            CallToolResult::Text(seen.dump(-1, ' ', false, mcp::Json::error_handler_t::replace)));
+      }};
 }
 
 tools::MapReflection Panic() {
@@ -44,10 +45,10 @@ tools::MapReflection Sleep() {
   return {mcp::NewTool("test_sleep", {mcp::WithString("started_file", {mcp::Required()}),
                                       mcp::WithNumber("ms", {mcp::Required()})}),
           [](const orvane::CallContext&, const CallToolRequest& request) {
-            const mcp::Json& args = *request.arguments;
-            std::ofstream(args.at("started_file").get<std::string>()) << "started\n";
+            const mcp::Json args = request.arguments.value_or(mcp::Json::object());
+            std::ofstream(args.value("started_file", std::string("started"))) << "started\n";
             std::this_thread::sleep_for(
-                std::chrono::milliseconds(static_cast<long>(args.at("ms").get<double>())));
+                std::chrono::milliseconds(static_cast<long>(args.value("ms", 0.0))));
             return ToolResponse::Ok(CallToolResult::Text("slept"));
           }};
 }

@@ -22,18 +22,17 @@ ToolResponse Echo(const orvane::CallContext&, const CallToolRequest& request) {
 }
 
 mcp::Server TestServer() {
-  mcp::Server server("Test Server", "9.9.9",
-                     {mcp::WithResourceCapabilities(true, true), mcp::WithLogging(),
-                      mcp::WithRecovery()});
+  mcp::Server server(
+      "Test Server", "9.9.9",
+      {mcp::WithResourceCapabilities(true, true), mcp::WithLogging(), mcp::WithRecovery()});
   server.AddTool(mcp::NewTool("echo", {mcp::WithDescription("Echo.")}), Echo);
   server.AddTool(mcp::NewTool("Zeta", {}), Echo);
-  server.AddTool(mcp::NewTool("fail", {}), [](auto&, auto&) { return ToolResponse::Fail("went wrong"); });
-  server.AddTool(mcp::NewTool("flagged", {}), [](auto&, auto&) {
-    return ToolResponse::Ok(CallToolResult::Error("bad input"));
-  });
-  server.AddTool(mcp::NewTool("throw", {}), [](auto&, auto&) -> ToolResponse {
-    throw std::runtime_error("boom");
-  });
+  server.AddTool(mcp::NewTool("fail", {}),
+                 [](auto&, auto&) { return ToolResponse::Fail("went wrong"); });
+  server.AddTool(mcp::NewTool("flagged", {}),
+                 [](auto&, auto&) { return ToolResponse::Ok(CallToolResult::Error("bad input")); });
+  server.AddTool(mcp::NewTool("throw", {}),
+                 [](auto&, auto&) -> ToolResponse { throw std::runtime_error("boom"); });
   server.AddTool(mcp::NewTool("throw_int", {}), [](auto&, auto&) -> ToolResponse { throw 7; });
   return server;
 }
@@ -44,7 +43,9 @@ struct LineCase {
   std::optional<std::string> answer;  // nullopt: no answer at all
 };
 
-std::ostream& operator<<(std::ostream& os, const LineCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const LineCase& c) {
+  return os << c.name;
+}
 
 const std::string kEchoTool =
     R"({"annotations":{"destructiveHint":true,"openWorldHint":true},"description":"Echo.",)"
@@ -128,83 +129,98 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Methods, LineTable,
     ::testing::Values(
-        LineCase{"initialize",
-                 Req("1", "initialize",
-                     R"({"protocolVersion":"2099-01-01","capabilities":{},"clientInfo":{"name":"c","version":"1"}})"),
-                 Ok("1",
-                    R"({"protocolVersion":"2024-11-05","capabilities":{"logging":{},)"
+        LineCase{
+            "initialize",
+            Req("1", "initialize",
+                R"({"protocolVersion":"2099-01-01","capabilities":{},"clientInfo":{"name":"c","version":"1"}})"),
+            Ok("1", R"({"protocolVersion":"2024-11-05","capabilities":{"logging":{},)"
                     R"("resources":{"subscribe":true,"listChanged":true},"tools":{}},)"
                     R"("serverInfo":{"name":"Test Server","version":"9.9.9"}})")},
         LineCase{"initialize_bad_client_info",
                  Req("1", "initialize", R"({"clientInfo":{"name":5}})"),
                  Err("1", -32600,
-                     "unparsable initialize request: params.clientInfo.name: expected string, got number")},
+                     "unparsable initialize request: params.clientInfo.name: expected string, got "
+                     "number")},
         LineCase{"initialize_bad_capabilities", Req("1", "initialize", R"({"capabilities":true})"),
                  Err("1", -32600,
-                     "unparsable initialize request: params.capabilities: expected object, got boolean")},
-        LineCase{"params_not_object", Req("2", "tools/list", "[]"),
-                 Err("2", -32600, "unparsable tools/list request: params: expected object, got array")},
-        LineCase{"meta_not_object", Req("2", "ping", R"({"_meta":"x"})"),
-                 Err("2", -32600, "unparsable ping request: params._meta: expected object, got string")},
-        LineCase{"null_fields_read_as_absent",
-                 Req("2", "initialize",
-                     R"({"protocolVersion":null,"clientInfo":null,"_meta":null})"),
-                 Ok("2",
-                    R"({"protocolVersion":"2024-11-05","capabilities":{"logging":{},)"
+                     "unparsable initialize request: params.capabilities: expected object, got "
+                     "boolean")},
+        LineCase{
+            "params_not_object", Req("2", "tools/list", "[]"),
+            Err("2", -32600, "unparsable tools/list request: params: expected object, got array")},
+        LineCase{
+            "meta_not_object", Req("2", "ping", R"({"_meta":"x"})"),
+            Err("2", -32600, "unparsable ping request: params._meta: expected object, got string")},
+        LineCase{
+            "null_fields_read_as_absent",
+            Req("2", "initialize", R"({"protocolVersion":null,"clientInfo":null,"_meta":null})"),
+            Ok("2", R"({"protocolVersion":"2024-11-05","capabilities":{"logging":{},)"
                     R"("resources":{"subscribe":true,"listChanged":true},"tools":{}},)"
                     R"("serverInfo":{"name":"Test Server","version":"9.9.9"}})")},
-        LineCase{"tools_list_byte_order", Req("3", "tools/list"),
-                 Ok("3", R"({"tools":[)" + Bare("Zeta") + "," + kEchoTool + "," + Bare("fail") +
-                             "," + Bare("flagged") + "," + Bare("throw") + "," +
-                             Bare("throw_int") + "]}")},
+        LineCase{
+            "tools_list_byte_order", Req("3", "tools/list"),
+            Ok("3", R"({"tools":[)" + Bare("Zeta") + "," + kEchoTool + "," + Bare("fail") + "," +
+                        Bare("flagged") + "," + Bare("throw") + "," + Bare("throw_int") + "]}")},
         LineCase{"tools_list_after_cursor", Req("3", "tools/list", R"({"cursor":"ZmxhZ2dlZA=="})"),
                  Ok("3", R"({"tools":[)" + Bare("throw") + "," + Bare("throw_int") + "]}")},
-        LineCase{"tools_list_cursor_between_names", Req("3", "tools/list", R"({"cursor":"dGhyb3da"})"),
+        LineCase{"tools_list_cursor_between_names",
+                 Req("3", "tools/list", R"({"cursor":"dGhyb3da"})"),
                  Ok("3", R"({"tools":[)" + Bare("throw_int") + "]}")},
         LineCase{"tools_list_cursor_past_end", Req("3", "tools/list", R"({"cursor":"eg=="})"),
                  Ok("3", R"({"tools":[]})")},
         LineCase{"tools_list_bad_cursor", Req("3", "tools/list", R"({"cursor":"Zm9"})"),
                  Err("3", -32602, "illegal base64 data: length 3 is not a multiple of 4")},
         LineCase{"tools_list_cursor_not_text", Req("3", "tools/list", R"({"cursor":1})"),
-                 Err("3", -32600, "unparsable tools/list request: params.cursor: expected string, got number")},
+                 Err("3", -32600,
+                     "unparsable tools/list request: params.cursor: expected string, got number")},
         LineCase{"ping", Req("4", "ping", R"({"_meta":{"progressToken":1}})"), Ok("4", "{}")},
         LineCase{"resources_list", Req("5", "resources/list"), Ok("5", R"({"resources":[]})")},
         LineCase{"resource_templates", Req("5", "resources/templates/list"),
                  Ok("5", R"({"resourceTemplates":[]})")},
-        LineCase{"resources_read", Req("5", "resources/read", R"({"uri":"file:///a"})"),
-                 Err("5", -32002,
-                     "handler not found for resource URI 'file:///a': resource not found")},
+        LineCase{
+            "resources_read", Req("5", "resources/read", R"({"uri":"file:///a"})"),
+            Err("5", -32002, "handler not found for resource URI 'file:///a': resource not found")},
         LineCase{"resources_read_bad_uri", Req("5", "resources/read", R"({"uri":{}})"),
-                 Err("5", -32600, "unparsable resources/read request: params.uri: expected string, got object")},
-        LineCase{"set_level", Req("6", "logging/setLevel", R"({"level":"warning"})"), Ok("6", "{}")},
-        LineCase{"set_level_unknown", Req("6", "logging/setLevel", R"({"level":"verbose"})"),
-                 Err("6", -32602,
-                     R"(invalid logging level \"verbose\": expected one of )" + kLevels)},
+                 Err("5", -32600,
+                     "unparsable resources/read request: params.uri: expected string, got object")},
+        LineCase{"set_level", Req("6", "logging/setLevel", R"({"level":"warning"})"),
+                 Ok("6", "{}")},
+        LineCase{
+            "set_level_unknown", Req("6", "logging/setLevel", R"({"level":"verbose"})"),
+            Err("6", -32602, R"(invalid logging level \"verbose\": expected one of )" + kLevels)},
         LineCase{"set_level_missing", Req("6", "logging/setLevel", "{}"),
                  Err("6", -32602, "missing logging level: expected one of " + kLevels)},
-        LineCase{"set_level_not_text", Req("6", "logging/setLevel", R"({"level":3})"),
-                 Err("6", -32600,
-                     "unparsable logging/setLevel request: params.level: expected string, got number")}),
+        LineCase{
+            "set_level_not_text", Req("6", "logging/setLevel", R"({"level":3})"),
+            Err("6", -32600,
+                "unparsable logging/setLevel request: params.level: expected string, got number")}),
     [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     ToolCalls, LineTable,
     ::testing::Values(
-        LineCase{"numbers_become_doubles",
-                 Req("1", "tools/call",
-                     R"({"name":"echo","arguments":{"n":480,"big":18446744073709551615,"s":"7","deep":[{"k":-2}]},"_meta":{"m":1}})"),
-                 Ok("1",
-                    R"({"content":[{"type":"text","text":"{\"arguments\":{\"big\":1.8446744073709552e+19,)"
-                    R"(\"deep\":[{\"k\":-2.0}],\"n\":480.0,\"s\":\"7\"},\"meta\":{\"m\":1}}"}]})")},
-        LineCase{"arguments_absent", Req("1", "tools/call", R"({"name":"echo"})"),
-                 Ok("1", R"({"content":[{"type":"text","text":"{\"arguments\":null,\"meta\":null}"}]})")},
-        LineCase{"arguments_null", Req("1", "tools/call", R"({"name":"echo","arguments":null})"),
-                 Ok("1", R"({"content":[{"type":"text","text":"{\"arguments\":null,\"meta\":null}"}]})")},
-        LineCase{"arguments_not_object", Req("1", "tools/call", R"({"name":"echo","arguments":[1]})"),
-                 Err("1", -32600,
-                     "unparsable tools/call request: params.arguments: expected object, got array")},
+        LineCase{
+            "numbers_become_doubles",
+            Req("1", "tools/call",
+                R"({"name":"echo","arguments":{"n":480,"big":18446744073709551615,"s":"7","deep":[{"k":-2}]},"_meta":{"m":1}})"),
+            Ok("1",
+               R"({"content":[{"type":"text","text":"{\"arguments\":{\"big\":1.8446744073709552e+19,)"
+               R"(\"deep\":[{\"k\":-2.0}],\"n\":480.0,\"s\":\"7\"},\"meta\":{\"m\":1}}"}]})")},
+        LineCase{
+            "arguments_absent", Req("1", "tools/call", R"({"name":"echo"})"),
+            Ok("1",
+               R"({"content":[{"type":"text","text":"{\"arguments\":null,\"meta\":null}"}]})")},
+        LineCase{
+            "arguments_null", Req("1", "tools/call", R"({"name":"echo","arguments":null})"),
+            Ok("1",
+               R"({"content":[{"type":"text","text":"{\"arguments\":null,\"meta\":null}"}]})")},
+        LineCase{
+            "arguments_not_object", Req("1", "tools/call", R"({"name":"echo","arguments":[1]})"),
+            Err("1", -32600,
+                "unparsable tools/call request: params.arguments: expected object, got array")},
         LineCase{"name_not_text", Req("1", "tools/call", R"({"name":true})"),
-                 Err("1", -32600, "unparsable tools/call request: params.name: expected string, got boolean")},
+                 Err("1", -32600,
+                     "unparsable tools/call request: params.name: expected string, got boolean")},
         LineCase{"no_params_asks_for_empty_name", Req("2", "tools/call"),
                  Err("2", -32602, "tool '' not found: tool not found")},
         LineCase{"name_case_matters", Req("2", "tools/call", R"({"name":"Echo"})"),
@@ -254,7 +270,8 @@ TEST(LineHandler, BoundsNestingAndAcceptsHugeLines) {
 
 TEST(LineHandler, DeepArgumentsReachTheHandler) {
   mcp::Server server = TestServer();
-  std::string line = Req("1", "tools/call", R"({"name":"echo","arguments":{"a":)" + Nested(300) + "}}");
+  std::string line =
+      Req("1", "tools/call", R"({"name":"echo","arguments":{"a":)" + Nested(300) + "}}");
   std::optional<std::string> answer = server.HandleLine(line);
   ASSERT_TRUE(answer.has_value());
   EXPECT_NE(answer->find(Nested(300)), std::string::npos);
@@ -263,22 +280,29 @@ TEST(LineHandler, DeepArgumentsReachTheHandler) {
 TEST(LineHandler, InvalidUtf8FromAHandlerIsReplacedNotThrown) {
   mcp::Server server("s", "1", {mcp::WithRecovery()});
   server.AddTool(mcp::NewTool("bytes", {}), [](auto&, auto&) {
-    return ToolResponse::Ok(CallToolResult::Text("a\xff" "b"));
+    return ToolResponse::Ok(
+        CallToolResult::Text("a\xff"
+                             "b"));
   });
   EXPECT_EQ(server.HandleLine(Req("1", "tools/call", R"({"name":"bytes"})")),
-            Ok("1", "{\"content\":[{\"type\":\"text\",\"text\":\"a\xef\xbf\xbd" "b\"}]}"));
+            Ok("1",
+               "{\"content\":[{\"type\":\"text\",\"text\":\"a\xef\xbf\xbd"
+               "b\"}]}"));
 }
 
 // What a server without capabilities says: the methods of a missing
 // capability are refused the way the prompt methods are.
 TEST(LineHandler, MissingCapabilitiesAreNotSupported) {
   mcp::Server server("Bare", "0", {});
-  EXPECT_EQ(server.HandleLine(Req("1", "initialize")),
-            Ok("1", R"({"protocolVersion":"2024-11-05","capabilities":{},"serverInfo":{"name":"Bare","version":"0"}})"));
+  EXPECT_EQ(
+      server.HandleLine(Req("1", "initialize")),
+      Ok("1",
+         R"({"protocolVersion":"2024-11-05","capabilities":{},"serverInfo":{"name":"Bare","version":"0"}})"));
   EXPECT_EQ(server.HandleLine(Req("2", "tools/list")), Err("2", -32601, "tools not supported"));
   EXPECT_EQ(server.HandleLine(Req("3", "tools/call", R"({"name":"x"})")),
             Err("3", -32601, "tools not supported"));
-  EXPECT_EQ(server.HandleLine(Req("4", "resources/list")), Err("4", -32601, "resources not supported"));
+  EXPECT_EQ(server.HandleLine(Req("4", "resources/list")),
+            Err("4", -32601, "resources not supported"));
   EXPECT_EQ(server.HandleLine(Req("5", "logging/setLevel", R"({"level":"info"})")),
             Err("5", -32601, "logging not supported"));
 }
@@ -312,9 +336,9 @@ TEST(ToolChain, FirstRegisteredIsOutermostAndChainIsBuiltPerCall) {
   });
 
   ASSERT_TRUE(server.HandleLine(Req("1", "tools/call", R"({"name":"t"})")).has_value());
-  EXPECT_EQ(trace.events, (std::vector<std::string>{"outer in, sees ''", "inner in, sees 'outer'",
-                                                    "handler sees 'inner'", "inner out",
-                                                    "outer out"}));
+  EXPECT_EQ(trace.events,
+            (std::vector<std::string>{"outer in, sees ''", "inner in, sees 'outer'",
+                                      "handler sees 'inner'", "inner out", "outer out"}));
   ASSERT_TRUE(server.HandleLine(Req("2", "tools/call", R"({"name":"t"})")).has_value());
   EXPECT_EQ(trace.wraps, 4);
   // Listing or failing lookups never build a chain.
@@ -332,14 +356,16 @@ TEST(ToolChain, RecoveryCoversOnlyWhatItWraps) {
   auto ok = [](auto&, auto&) { return ToolResponse::Ok(CallToolResult::Text("ok")); };
   const std::string call = Req("1", "tools/call", R"({"name":"t"})");
 
-  mcp::Server outermost("s", "1", {mcp::WithRecovery(), mcp::WithToolHandlerMiddleware(ThrowingMiddleware())});
+  mcp::Server outermost(
+      "s", "1", {mcp::WithRecovery(), mcp::WithToolHandlerMiddleware(ThrowingMiddleware())});
   outermost.AddTool(mcp::NewTool("t", {}), ok);
   EXPECT_EQ(outermost.HandleLine(call),
             Err("1", -32603, "panic recovered in t tool handler: middleware broke"));
 
   // Outside the recovery an exception still becomes an answer, but not the
   // recovery's: the process must survive a mis-ordered chain too.
-  mcp::Server inside("s", "1", {mcp::WithToolHandlerMiddleware(ThrowingMiddleware()), mcp::WithRecovery()});
+  mcp::Server inside("s", "1",
+                     {mcp::WithToolHandlerMiddleware(ThrowingMiddleware()), mcp::WithRecovery()});
   inside.AddTool(mcp::NewTool("t", {}), ok);
   EXPECT_EQ(inside.HandleLine(call),
             Err("1", -32603, "unhandled exception in t tool handler: middleware broke"));
@@ -356,7 +382,8 @@ TEST(ToolChain, ErrorWinsOverAResultReturnedBesideIt) {
 
 TEST(ToolTable, LaterToolOfTheSameNameReplacesTheEarlier) {
   mcp::Server server("s", "1", {});
-  server.AddTool(mcp::NewTool("t", {}), [](auto&, auto&) { return ToolResponse::Ok(CallToolResult::Text("first")); });
+  server.AddTool(mcp::NewTool("t", {}),
+                 [](auto&, auto&) { return ToolResponse::Ok(CallToolResult::Text("first")); });
   server.AddTool(mcp::NewTool("t", {mcp::WithDescription("second")}),
                  [](auto&, auto&) { return ToolResponse::Ok(CallToolResult::Text("second")); });
   EXPECT_EQ(server.HandleLine(Req("1", "tools/call", R"({"name":"t"})")),

@@ -21,12 +21,12 @@ tools::MapReflection Entry(const std::string& name, mcp::ToolHandler handler) {
 // Registry keys that differ from the tool names, as some real entries do.
 tools::ToolMapType ExtraTools() {
   return {
-      {"key_of_echo", Entry("echo_tool", [](auto&, auto&) {
-         return ToolResponse::Ok(CallToolResult::Text("echoed"));
-       })},
-      {"key_of_boom", Entry("boom_tool", [](auto&, auto&) -> ToolResponse {
-         throw std::runtime_error("exploded");
-       })},
+      {"key_of_echo",
+       Entry("echo_tool",
+             [](auto&, auto&) { return ToolResponse::Ok(CallToolResult::Text("echoed")); })},
+      {"key_of_boom",
+       Entry("boom_tool",
+             [](auto&, auto&) -> ToolResponse { throw std::runtime_error("exploded"); })},
   };
 }
 
@@ -39,10 +39,12 @@ std::string Call(mcp::Server& server, const std::string& name) {
 
 TEST(NewServer, IdentityAndCapabilities) {
   mcp::Server server = server::NewServer(ExtraTools());
-  EXPECT_EQ(server.HandleLine(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"),
-            R"({"jsonrpc":"2.0","id":0,"result":{"protocolVersion":"2024-11-05",)"
-            R"("capabilities":{"logging":{},"resources":{"subscribe":true,"listChanged":true},"tools":{}},)"
-            R"("serverInfo":{"name":"Orvane MCP Server","version":"1.0.0"}}})");
+  EXPECT_EQ(
+      server.HandleLine(
+          R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"),
+      R"({"jsonrpc":"2.0","id":0,"result":{"protocolVersion":"2024-11-05",)"
+      R"("capabilities":{"logging":{},"resources":{"subscribe":true,"listChanged":true},"tools":{}},)"
+      R"("serverInfo":{"name":"Orvane MCP Server","version":"1.0.0"}}})");
 }
 
 TEST(NewServer, ToolsAreKnownByTheirNamesNotTheirRegistryKeys) {
@@ -61,14 +63,16 @@ TEST(NewServer, ToolsAreKnownByTheirNamesNotTheirRegistryKeys) {
   }
   EXPECT_EQ(std::count(names.begin(), names.end(), "key_of_echo"), 0);
 
-  EXPECT_EQ(Call(server, "key_of_echo"),
-            R"({"jsonrpc":"2.0","id":1,"error":{"code":-32602,"message":"tool 'key_of_echo' not found: tool not found"}})");
+  EXPECT_EQ(
+      Call(server, "key_of_echo"),
+      R"({"jsonrpc":"2.0","id":1,"error":{"code":-32602,"message":"tool 'key_of_echo' not found: tool not found"}})");
 }
 
 TEST(NewServer, RecoveryTurnsAThrowingHandlerIntoAnError) {
   mcp::Server server = server::NewServer(ExtraTools());
-  EXPECT_EQ(Call(server, "boom_tool"),
-            R"({"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"panic recovered in boom_tool tool handler: exploded"}})");
+  EXPECT_EQ(
+      Call(server, "boom_tool"),
+      R"({"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"panic recovered in boom_tool tool handler: exploded"}})");
 }
 
 }  // namespace

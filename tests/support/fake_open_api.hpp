@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +15,11 @@ struct FakeReply {
   int status = 200;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // sent as written
-  bool brotli = false;  // compress body and send "Content-Encoding: br"
+  bool brotli = false;                 // compress body and send "Content-Encoding: br"
   std::chrono::milliseconds delay{0};  // before the reply headers
+  // Announce the whole body's length but drop the connection after this many
+  // bytes of it (after compression), to play a reply cut off mid-body.
+  std::optional<std::size_t> drop_after;
 };
 
 // One request as the fake received it.

@@ -72,7 +72,8 @@ struct ServerProcess::Impl {
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       bool is_out = fds[i].fd == out;
-      if (!Drain(fds[i].fd, is_out ? out_buffer : err_buffer)) (is_out ? out_closed : err_closed) = true;
+      if (!Drain(fds[i].fd, is_out ? out_buffer : err_buffer))
+        (is_out ? out_closed : err_closed) = true;
     }
   }
 
@@ -149,14 +150,18 @@ void ServerProcess::WriteLine(std::string_view line) {
   Write(bytes);
 }
 
-void ServerProcess::CloseStdin() { CloseFd(impl_->in); }
+void ServerProcess::CloseStdin() {
+  CloseFd(impl_->in);
+}
 
 void ServerProcess::CloseStdout() {
   CloseFd(impl_->out);
   impl_->out_closed = true;
 }
 
-void ServerProcess::Signal(int signal_number) { ::kill(impl_->pid, signal_number); }
+void ServerProcess::Signal(int signal_number) {
+  ::kill(impl_->pid, signal_number);
+}
 
 std::optional<std::string> ServerProcess::ReadLine(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;

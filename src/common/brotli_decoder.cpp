@@ -1,0 +1,60 @@
+#include "common/brotli_decoder.hpp"
+
+#include <brotli/decode.h>
+
+#include <array>
+#include <cstdint>
+
+namespace common {
+
+BrotliDecoder::BrotliDecoder() : state_(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)) {
+  if (state_ == nullptr) error_ = "cannot start a Brotli decoder";
+}
+
+BrotliDecoder::~BrotliDecoder() {
+  BrotliDecoderDestroyInstance(state_);
+}
+
+bool BrotliDecoder::Decode(std::string_view input, std::string& out) {
+  // The decoder hands out what it holds only when it runs out of input; on a
+  // fault it drops it. Small slices keep the loss on a malformed stream to
+  // what the last slice decoded.
+  constexpr size_t kSlice = 64;
+  for (size_t start = 0; start < input.size() && !finished_; start += kSlice) {
+    if (!DecodeSlice(input.substr(start, kSlice), out)) return false;
+  }
+  return error_.empty();
+}
+
+bool BrotliDecoder::DecodeSlice(std::string_view input, std::string& out) {
+  if (!error_.empty()) return false;
+  const auto* next_in = reinterpret_cast<const uint8_t*>(input.data());
+  size_t available_in = input.size();
+  std::array<uint8_t, 16384> buffer;
+  while (true) {
+    uint8_t* next_out = buffer.data();
+    size_t available_out = buffer.size();
+    BrotliDecoderResult result = BrotliDecoderDecompressStream(state_, &available_in, &next_in,
+                                                               &available_out, &next_out, nullptr);
+    out.append(reinterpret_cast<const char*>(buffer.data()),
+               static_cast<size_t>(next_out - buffer.data()));
+    switch (result) {
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
+        continue;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
+        return true;
+      case BROTLI_DECODER_RESULT_SUCCESS:
+        finished_ = true;
+        return true;
+      case BROTLI_DECODER_RESULT_ERROR:
+      default: {
+        std::string code = BrotliDecoderErrorString(BrotliDecoderGetErrorCode(state_));
+        if (code.rfind("_ERROR_", 0) == 0) code.erase(0, 7);
+        error_ = "malformed Brotli stream (" + code + ")";
+        return false;
+      }
+    }
+  }
+}
+
+}  // namespace common

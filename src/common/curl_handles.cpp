@@ -1,0 +1,75 @@
+#include "common/curl_handles.hpp"
+
+#include <array>
+#include <map>
+#include <mutex>
+
+namespace common::curl {
+namespace {
+
+// A share handle and the locks libcurl asks for while several threads use it.
+struct SharedCache {
+  CURLSH* handle = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+};
+
+void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<SharedCache*>(user)->locks[data].lock();
+}
+
+void Unlock(CURL*, curl_lock_data data, void* user) {
+  static_cast<SharedCache*>(user)->locks[data].unlock();
+}
+
+void GlobalInit() {
+  static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+  (void)result;
+}
+
+SharedCache* NewSharedCache() {
+  auto* cache = new SharedCache;
+  cache->handle = curl_share_init();
+  if (cache->handle == nullptr) return cache;
+  curl_share_setopt(cache->handle, CURLSHOPT_LOCKFUNC, Lock);
+  curl_share_setopt(cache->handle, CURLSHOPT_UNLOCKFUNC, Unlock);
+  curl_share_setopt(cache->handle, CURLSHOPT_USERDATA, cache);
+  curl_share_setopt(cache->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+  curl_share_setopt(cache->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  curl_share_setopt(cache->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  return cache;
+}
+
+CURLSH* SharedHandle(const std::string& extra_ca_file) {
+  // Never freed: a call still running on another thread while the process
+  // exits must not find its cache gone, and the OS closes the sockets anyway.
+  static std::mutex mutex;
+  static auto* caches = new std::map<std::string, SharedCache*>;
+  std::lock_guard lock(mutex);
+  SharedCache*& cache = (*caches)[extra_ca_file];
+  if (cache == nullptr) cache = NewSharedCache();
+  return cache->handle;
+}
+
+}  // namespace
+
+HeaderList::~HeaderList() {
+  curl_slist_free_all(head_);
+}
+
+bool HeaderList::Append(const std::string& line) {
+  curl_slist* grown = curl_slist_append(head_, line.c_str());
+  if (grown == nullptr) return false;
+  head_ = grown;
+  return true;
+}
+
+Easy NewEasy(const std::string& extra_ca_file) {
+  GlobalInit();
+  Easy easy(curl_easy_init());
+  if (!easy) return easy;
+  if (CURLSH* share = SharedHandle(extra_ca_file))
+    curl_easy_setopt(easy.get(), CURLOPT_SHARE, share);
+  return easy;
+}
+
+}  // namespace common::curl

@@ -1,0 +1,487 @@
+#include "common/http_request.hpp"
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fake_open_api.hpp"
+
+namespace {
+
+using common::HeaderMap;
+using common::HttpOptions;
+using common::HttpResponse;
+using testsupport::FakeOpenApi;
+using testsupport::FakeReply;
+using testsupport::RecordedRequest;
+using namespace std::chrono_literals;
+
+HttpResponse Call(const std::string& url, const std::string& method = "GET",
+                  const std::string& body = "", const HeaderMap& headers = {},
+                  const HttpOptions& options = {}) {
+  return common::Request(url, method, body, {&headers}, options);
+}
+
+FakeReply Reply(int status, std::string body,
+                std::vector<std::pair<std::string, std::string>> headers = {}) {
+  FakeReply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  reply.headers = std::move(headers);
+  return reply;
+}
+
+FakeReply RedirectTo(const std::string& location, int status = 302) {
+  return Reply(status, "<a>moved</a>", {{"Location", location}});
+}
+
+int CountHeader(const RecordedRequest& request, const std::string& name) {
+  return static_cast<int>(
+      std::count_if(request.headers.begin(), request.headers.end(), [&](const auto& header) {
+        return std::equal(name.begin(), name.end(), header.first.begin(), header.first.end(),
+                          [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+      }));
+}
+
+// A Brotli stream cut short after a flushed first block: it decodes to `text`
+// and then needs more input.
+std::string FlushedBrotli(const std::string& text) {
+  BrotliEncoderState* encoder = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
+  const auto* next_in = reinterpret_cast<const uint8_t*>(text.data());
+  size_t available_in = text.size();
+  std::string out;
+  do {
+    uint8_t buffer[4096];
+    uint8_t* next_out = buffer;
+    size_t available_out = sizeof buffer;
+    BrotliEncoderCompressStream(encoder, BROTLI_OPERATION_FLUSH, &available_in, &next_in,
+                                &available_out, &next_out, nullptr);
+    out.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(next_out - buffer));
+  } while (available_in > 0 || BrotliEncoderHasMoreOutput(encoder));
+  BrotliEncoderDestroyInstance(encoder);
+  return out;
+}
+
+std::string BrotliOf(const std::string& text) {
+  std::string out(BrotliEncoderMaxCompressedSize(text.size()), '\0');
+  size_t size = out.size();
+  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                        text.size(), reinterpret_cast<const uint8_t*>(text.data()), &size,
+                        reinterpret_cast<uint8_t*>(out.data()));
+  out.resize(size);
+  return out;
+}
+
+TEST(CanonicalHeaderKey, UpperCasesWordStartsOfValidNamesOnly) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"content-type", "Content-Type"},   {"CONTENT-TYPE", "Content-Type"},
+      {"access_token", "Access_token"},  // '_' does not start a word
+      {"x-REQUEST--id", "X-Request--Id"}, {"1st-try", "1st-Try"},
+      {"user agent", "user agent"},  // a blank is not allowed in a name
+      {"x-caf\xc3\xa9", "x-caf\xc3\xa9"}, {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(common::CanonicalHeaderKey(c.in), c.out) << c.in;
+}
+
+class HttpRequestTest : public ::testing::Test {
+ protected:
+  std::string Url(const std::string& target) const { return api_.BaseUrl() + target; }
+
+  FakeOpenApi api_;
+};
+
+TEST_F(HttpRequestTest, SendsExactlyTheCallersRequest) {
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* name;
+    std::string method, target, body;
+    HeaderMap headers;
+    std::string sent_method;
+    Headers sent;                     // exact names as they went out
+    std::vector<std::string> absent;  // compared ignoring case
+  } cases[] = {
+      {"empty method is GET",
+       "",
+       "/open/v1/user_info?",
+       "",
+       {},
+       "GET",
+       {{"User-Agent", "mcp"}},
+       {"Accept", "Accept-Encoding", "Content-Type", "Expect"}},
+      {"query kept as written", "GET", "/open/v1/list?a=1&b=%20x", "", {}, "GET", {}, {}},
+      {"lower-case names go out canonical",
+       "GET",
+       "/x?",
+       "",
+       {{"access_token", "tok"}, {"x-request-id", "7"}},
+       "GET",
+       {{"Access_token", "tok"}, {"X-Request-Id", "7"}},
+       {}},
+      {"caller User-Agent replaced",
+       "GET",
+       "/x?",
+       "",
+       {{"user-agent", "other/1.0"}},
+       "GET",
+       {{"User-Agent", "mcp"}},
+       {}},
+      {"same canonical name: later entry wins",
+       "GET",
+       "/x?",
+       "",
+       {{"X-Trace", "first"}, {"x-trace", "second"}},
+       "GET",
+       {{"X-Trace", "second"}},
+       {}},
+      {"caller Accept kept",
+       "GET",
+       "/x?",
+       "",
+       {{"accept", "text/html"}},
+       "GET",
+       {{"Accept", "text/html"}},
+       {}},
+      {"POST body with its length",
+       "POST",
+       "/open/v1/x",
+       R"({"a":1})",
+       {{"content-type", "application/json"}},
+       "POST",
+       {{"Content-Type", "application/json"}, {"Content-Length", "7"}},
+       {"Expect", "Transfer-Encoding", "Accept", "Accept-Encoding"}},
+      {"POST without body",
+       "POST",
+       "/open/v1/x",
+       "",
+       {},
+       "POST",
+       {{"Content-Length", "0"}},
+       {"Content-Type", "Transfer-Encoding"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    api_.ClearRequests();
+    HttpResponse response = Call(Url(c.target), c.method, c.body, c.headers);
+    EXPECT_EQ(response.error, "");
+    std::vector<RecordedRequest> requests = api_.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const RecordedRequest& got = requests[0];
+    EXPECT_EQ(got.method, c.sent_method);
+    EXPECT_EQ(got.target, c.target);
+    EXPECT_EQ(got.body, c.body);
+    EXPECT_EQ(CountHeader(got, "User-Agent"), 1);
+    for (const auto& [name, value] : c.sent) {
+      auto exact = std::find_if(got.headers.begin(), got.headers.end(),
+                                [&](const auto& header) { return header.first == name; });
+      ASSERT_NE(exact, got.headers.end()) << name;
+      EXPECT_EQ(exact->second, value) << name;
+      EXPECT_EQ(CountHeader(got, name), 1) << name;
+    }
+    for (const auto& name : c.absent) EXPECT_FALSE(got.HasHeader(name)) << name;
+  }
+}
+
+TEST_F(HttpRequestTest, ReturnsAnyStatusAndDecodesOnlyExactBr) {
+  const std::string json =
+      R"({"code":0,"msg":"ok","data":{"text":")" + std::string(300, 'z') + R"("}})";
+  const std::string packed = BrotliOf(json);
+  FakeReply compressed = Reply(200, json);
+  compressed.brotli = true;
+  struct Case {
+    const char* name;
+    FakeReply reply;
+    std::string want;
+  } cases[] = {
+      {"status 500 is no error", Reply(500, R"({"code":500,"msg":"boom"})"),
+       R"({"code":500,"msg":"boom"})"},
+      {"br decoded", compressed, json},
+      {"br among blanks decoded", Reply(200, packed, {{"Content-Encoding", "  br "}}), json},
+      {"BR left raw", Reply(200, packed, {{"Content-Encoding", "BR"}}), packed},
+      {"list with br left raw", Reply(200, packed, {{"Content-Encoding", "gzip, br"}}), packed},
+      {"only the first Content-Encoding counts",
+       Reply(200, packed, {{"Content-Encoding", "identity"}, {"Content-Encoding", "br"}}), packed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    api_.Reply("GET", "/reply", c.reply);
+    HttpResponse response = Call(Url("/reply?"));
+    EXPECT_EQ(response.error, "");
+    EXPECT_EQ(response.body, c.want);
+  }
+
+  HttpResponse missing = Call(Url("/nowhere?"));
+  EXPECT_EQ(missing.error, "");
+  EXPECT_NE(missing.body.find("<html>"), std::string::npos);
+}
+
+// Letters that Brotli cannot shrink much, so their stream spans many input pieces.
+std::string ScrambledLetters(size_t count) {
+  std::string text;
+  unsigned state = 12345;
+  for (size_t i = 0; i < count; ++i) {
+    state = state * 1103515245u + 12345u;
+    text += static_cast<char>('a' + (state >> 16) % 26);
+  }
+  return text;
+}
+
+TEST_F(HttpRequestTest, BodyCutShortKeepsWhatArrivedWithAnError) {
+  const std::string first = ScrambledLetters(400);
+  FakeReply garbage_after_block =
+      Reply(200, FlushedBrotli(first) + "\xff\xff\xff\xff\xff\xff", {{"Content-Encoding", "br"}});
+  FakeReply stream_cut = garbage_after_block;
+  stream_cut.body = FlushedBrotli(first);
+  FakeReply connection_lost = Reply(200, std::string(40, 'a') + std::string(60, 'b'));
+  connection_lost.drop_after = 40;
+  struct Case {
+    const char* name;
+    FakeReply reply;
+    std::string arrived;
+    bool all_of_it;  // else a non-empty start of it: the decoder may hold back its last piece
+  } cases[] = {
+      {"malformed Brotli", garbage_after_block, first, false},
+      {"Brotli stream without its end", stream_cut, first, true},
+      {"connection lost mid-body", connection_lost, std::string(40, 'a'), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    api_.Reply("GET", "/partial", c.reply);
+    HttpResponse response = Call(Url("/partial?"));
+    if (c.all_of_it) {
+      EXPECT_EQ(response.body, c.arrived);
+    } else {
+      EXPECT_FALSE(response.body.empty());
+      EXPECT_TRUE(c.arrived.starts_with(response.body)) << response.body;
+    }
+    EXPECT_EQ(response.error.rfind("GET " + Url("/partial?") + ": ", 0), 0u) << response.error;
+  }
+}
+
+TEST_F(HttpRequestTest, TimeLimitBeforeTheReplyGivesNoBodyAndNoSecrets) {
+  FakeReply slow = Reply(200, "secret-reply");
+  slow.delay = 3s;
+  api_.Reply("POST", "/open/v1/slow", slow);
+  HttpOptions options;
+  options.timeout.value = 1s;
+
+  auto start = std::chrono::steady_clock::now();
+  HttpResponse response = Call(Url("/open/v1/slow"), "POST", R"({"secret":"body"})",
+                               {{"access_token", "secret-token"}}, options);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+
+  EXPECT_EQ(response.body, "");
+  EXPECT_EQ(response.error.rfind("POST " + Url("/open/v1/slow") + ": ", 0), 0u) << response.error;
+  EXPECT_NE(response.error.find("Timeout"), std::string::npos) << response.error;
+  EXPECT_EQ(response.error.find("secret"), std::string::npos) << response.error;
+  EXPECT_GE(elapsed, 900ms);
+  EXPECT_LT(elapsed, 2500ms);
+}
+
+TEST_F(HttpRequestTest, UnreachableServerFailsWithEmptyBody) {
+  std::string url;
+  {
+    FakeOpenApi gone;
+    url = gone.BaseUrl() + "/x?";
+  }
+  HttpResponse response = Call(url);
+  EXPECT_EQ(response.body, "");
+  EXPECT_EQ(response.error.rfind("GET " + url + ": ", 0), 0u) << response.error;
+}
+
+TEST_F(HttpRequestTest, RejectedRequestsAreNeverSent) {
+  const std::string port = std::to_string(api_.Port());
+  struct Case {
+    const char* name;
+    std::string url, method;
+    HeaderMap headers;
+    std::string error_part;
+    std::string never_shown = "\x01";
+  } cases[] = {
+      {"path only", "/open/v1/user_info?", "GET", {}, "scheme"},
+      {"empty address", "", "GET", {}, "scheme"},
+      {"host without scheme", "127.0.0.1:" + port + "/x?", "GET", {}, "scheme"},
+      {"other scheme", "ftp://127.0.0.1:" + port + "/x", "GET", {}, "\"ftp\""},
+      {"method with a blank", Url("/x?"), "GE T", {}, "method"},
+      {"method with a line break", Url("/x?"), "GET\r\nX-Evil: 1", {}, "method"},
+      {"header name with a blank", Url("/x?"), "GET", {{"x name", "v"}}, "x name"},
+      {"header value with a line break",
+       Url("/x?"),
+       "GET",
+       {{"access_token", "s3cr3t\r\nX-Evil: 1"}},
+       "Access_token",
+       "s3cr3t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpResponse response = Call(c.url, c.method, "body", c.headers);
+    EXPECT_EQ(response.body, "");
+    EXPECT_NE(response.error.find(c.error_part), std::string::npos) << response.error;
+    EXPECT_EQ(response.error.find(c.never_shown), std::string::npos) << response.error;
+  }
+  EXPECT_TRUE(api_.Requests().empty());
+}
+
+TEST(HttpRequestTls, ExtraCaIsTrustedOnlyWhenGiven) {
+  FakeOpenApi api(FakeOpenApi::Scheme::kHttps);
+  api.Reply("GET", "/x", Reply(200, "over tls"));
+  HttpOptions trusting;
+  trusting.extra_ca_file = api.CaFile();
+
+  // The trusted call first, so that a connection it leaves behind would be
+  // found by the second call if connections leaked across trust settings.
+  HttpResponse trusted = Call(api.BaseUrl() + "/x?", "GET", "", {}, trusting);
+  EXPECT_EQ(trusted.error, "");
+  EXPECT_EQ(trusted.body, "over tls");
+
+  HttpResponse untrusted = Call(api.BaseUrl() + "/x?");
+  EXPECT_EQ(untrusted.body, "");
+  EXPECT_NE(untrusted.error, "");
+
+  HttpOptions missing_file;
+  missing_file.extra_ca_file = api.CaFile() + ".absent";
+  EXPECT_NE(Call(api.BaseUrl() + "/x?", "GET", "", {}, missing_file).error, "");
+  EXPECT_EQ(api.Requests().size(), 1u);
+}
+
+TEST(HttpRequestConnections, SequentialCallsReuseOneConnection) {
+  for (auto scheme : {FakeOpenApi::Scheme::kHttp, FakeOpenApi::Scheme::kHttps}) {
+    FakeOpenApi api(scheme);
+    SCOPED_TRACE(api.BaseUrl());
+    api.Reply("GET", "/x", Reply(200, "{}"));
+    api.Reply("POST", "/y", Reply(200, "{}"));
+    HttpOptions options;
+    options.extra_ca_file = api.CaFile();
+    EXPECT_EQ(Call(api.BaseUrl() + "/x?", "GET", "", {}, options).error, "");
+    EXPECT_EQ(Call(api.BaseUrl() + "/y", "POST", "{}", {}, options).error, "");
+    std::vector<RecordedRequest> requests = api.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].remote_port, requests[1].remote_port);
+  }
+}
+
+TEST(HttpRequestConnections, CallsFromSeveralThreadsAtOnce) {
+  FakeOpenApi api;
+  api.Reply("GET", "/x", Reply(200, "ok"));
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 10; ++i) {
+        HttpResponse response = Call(api.BaseUrl() + "/x?");
+        if (!response || response.body != "ok") ++failures[t];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
+  EXPECT_EQ(api.Requests().size(), 40u);
+}
+
+class HttpRedirectTest : public ::testing::Test {
+ protected:
+  FakeOpenApi home_;
+  FakeOpenApi other_;
+};
+
+TEST_F(HttpRedirectTest, MethodAndBodyFollowTheStatus) {
+  struct Case {
+    int status;
+    std::string method, body, content_type;
+  } cases[] = {
+      {301, "GET", "", ""},
+      {302, "GET", "", ""},
+      {303, "GET", "", ""},
+      {307, "POST", R"({"a":1})", "application/json"},
+      {308, "POST", R"({"a":1})", "application/json"},
+  };
+  home_.Reply("GET", "/end", Reply(200, "done"));
+  home_.Reply("POST", "/end", Reply(200, "done"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    home_.ClearRequests();
+    home_.Reply("POST", "/start", RedirectTo("/end", c.status));
+    HttpResponse response = Call(home_.BaseUrl() + "/start", "POST", R"({"a":1})",
+                                 {{"content-type", "application/json"}});
+    EXPECT_EQ(response.error, "");
+    EXPECT_EQ(response.body, "done");
+    std::vector<RecordedRequest> ends = home_.RequestsTo("/end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].method, c.method);
+    EXPECT_EQ(ends[0].body, c.body);
+    EXPECT_EQ(ends[0].Header("Content-Type"), c.content_type);
+  }
+}
+
+TEST_F(HttpRedirectTest, TokenStaysWithTheOriginalOrigin) {
+  home_.Reply("GET", "/same", RedirectTo("end?x=1"));  // relative to /same
+  home_.Reply("GET", "/away", RedirectTo(other_.BaseUrl() + "/end"));
+  home_.Reply("GET", "/detour", RedirectTo(other_.BaseUrl() + "/back"));
+  other_.Reply("GET", "/back", RedirectTo(home_.BaseUrl() + "/end"));
+  home_.Reply("GET", "/end", Reply(200, "home"));
+  other_.Reply("GET", "/end", Reply(200, "other"));
+  const HeaderMap headers = {
+      {"access_token", "tok"}, {"authorization", "Bearer b"}, {"cookie", "c=1"}, {"x-trace", "7"}};
+
+  struct Case {
+    const char* start;
+    std::string body;
+    bool token_at_other;
+    bool token_at_home_end;
+  } cases[] = {
+      {"/same", "home", false, true},
+      {"/away", "other", false, false},
+      {"/detour", "home", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    home_.ClearRequests();
+    other_.ClearRequests();
+    HttpResponse response = Call(home_.BaseUrl() + c.start, "GET", "", headers);
+    EXPECT_EQ(response.error, "");
+    EXPECT_EQ(response.body, c.body);
+    for (const RecordedRequest& request : other_.Requests()) {
+      EXPECT_FALSE(request.HasHeader("Access_token")) << request.path;
+      EXPECT_FALSE(request.HasHeader("Authorization")) << request.path;
+      EXPECT_FALSE(request.HasHeader("Cookie")) << request.path;
+      EXPECT_EQ(request.Header("X-Trace"), "7") << request.path;
+      EXPECT_EQ(request.Header("User-Agent"), "mcp") << request.path;
+    }
+    for (const RecordedRequest& request : home_.Requests()) {
+      EXPECT_EQ(request.Header("Access_token"), "tok") << request.target;
+    }
+  }
+  ASSERT_EQ(home_.RequestsTo("/end").size(), 1u);
+  EXPECT_EQ(home_.RequestsTo("/end")[0].target, "/end");
+}
+
+TEST_F(HttpRedirectTest, AtMostTenRedirects) {
+  for (int i = 0; i <= 10; ++i) {
+    home_.Reply("GET", "/r" + std::to_string(i), RedirectTo("/r" + std::to_string(i + 1)));
+  }
+  home_.Reply("GET", "/r11", Reply(200, "arrived"));
+
+  HttpResponse ten = Call(home_.BaseUrl() + "/r1");
+  EXPECT_EQ(ten.error, "");
+  EXPECT_EQ(ten.body, "arrived");
+
+  HttpResponse eleven = Call(home_.BaseUrl() + "/r0");
+  EXPECT_EQ(eleven.body, "");
+  EXPECT_NE(eleven.error.find("redirects"), std::string::npos) << eleven.error;
+}
+
+TEST_F(HttpRedirectTest, OnlyHttpAndHttpsAreFollowed) {
+  home_.Reply("GET", "/ftp", RedirectTo("ftp://127.0.0.1:" + std::to_string(other_.Port()) + "/"));
+  HttpResponse response = Call(home_.BaseUrl() + "/ftp");
+  EXPECT_EQ(response.body, "");
+  EXPECT_NE(response.error.find("\"ftp\""), std::string::npos) << response.error;
+  EXPECT_TRUE(other_.Requests().empty());
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "middleware/get_access_token.hpp"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "server/config/config.hpp"
+#include "support/fake_open_api.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::FakeOpenApi;
+using testsupport::FakeReply;
+
+// A canned reply with the given body; status 200 unless stated.
+FakeReply Answer(std::string body, int status = 200) {
+  FakeReply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  return reply;
+}
+
+constexpr const char* kTokenPath = "/open/v1/access_token";
+
+// The start-up settings come from the environment, as in the real process.
+class MiddlewareTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/orvane-mw-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+    Configure(dir_.string());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Configure(const std::string& source_dir) {
+    ::unsetenv("ORVANE_CONFIG");
+    ::setenv("APP_ID", "app-9", 1);
+    ::setenv("APP_SECRET", "secret-9", 1);
+    ::setenv("SOURCE_DIR", source_dir.c_str(), 1);
+    ::setenv("TOKEN_CACHE_KEY", "0123456789abcdef01234567", 1);
+    ::setenv("OPENAPI_HOST", api_.BaseUrl().c_str(), 1);
+    ASSERT_FALSE(config::StdioInit().has_value());
+  }
+
+  void ReplyToken(const std::string& body) { api_.Reply("POST", kTokenPath, Answer(body)); }
+
+  FakeOpenApi api_;
+  fs::path dir_;
+};
+
+std::string GoodToken(const std::string& token) {
+  return R"({"code":0,"msg":"ok","data":{"access_token":")" + token + R"(","expire_in":)" +
+         std::to_string(std::time(nullptr) + 7200) + "}}";
+}
+
+TEST_F(MiddlewareTest, PassesTheValuesAndTheTokenToTheHandler) {
+  ReplyToken(GoodToken("tok-mw"));
+  orvane::CallContext seen;
+  mcp::CallToolRequest seen_request;
+  int calls = 0;
+  auto handler = middleware::GetAccessTokenStdioMiddleware(
+      [&](const orvane::CallContext& ctx, const mcp::CallToolRequest& request) {
+        ++calls;
+        seen = ctx;
+        seen_request = request;
+        return mcp::ToolResponse::Fail("from the handler");
+      });
+
+  const orvane::CallContext outer = orvane::CallContext().WithValue("caller", "kept");
+  mcp::CallToolRequest request;
+  request.name = "get_user_info";
+  request.arguments = nlohmann::json{{"a", 1.0}};
+  mcp::ToolResponse response = handler(outer, request);
+
+  ASSERT_EQ(calls, 1);
+  EXPECT_EQ(response.error, "from the handler") << "the handler's answer passes through unchanged";
+  EXPECT_FALSE(response.result.has_value());
+  EXPECT_EQ(seen.Value("appId"), "app-9");
+  EXPECT_EQ(seen.Value("appSecret"), "secret-9");
+  EXPECT_EQ(seen.Value("sourceDir"), dir_.string());
+  EXPECT_EQ(seen.Value("access_token"), "tok-mw");
+  EXPECT_EQ(seen.Value("caller"), "kept");
+  EXPECT_EQ(outer.Value("access_token"), "") << "the caller's context is never changed";
+  EXPECT_EQ(seen_request.name, "get_user_info");
+  EXPECT_EQ(seen_request.arguments, request.arguments);
+
+  // With the token cached, the next call makes no request of its own.
+  handler(outer, request);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(api_.RequestsTo(kTokenPath).size(), 1u);
+}
+
+TEST_F(MiddlewareTest, NoTokenGivesAnErrorResultAndSkipsTheHandler) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool writable;
+    std::string want_prefix;
+  };
+  const Case cases[] = {
+      {"token request refused", R"({"code":40001,"msg":"app secret wrong"})", true,
+       "app secret wrong"},
+      {"cache cannot be written", GoodToken("tok-mw"), false,
+       "保存 token 文件失败，请检查是否填写了 SOURCE_DIR 字段："},
+  };
+  for (const auto& c : cases) {
+    ReplyToken(c.reply);
+    Configure(c.writable ? dir_.string() : (dir_ / "missing").string());
+    bool called = false;
+    auto handler = middleware::GetAccessTokenStdioMiddleware(
+        [&](const orvane::CallContext&, const mcp::CallToolRequest&) {
+          called = true;
+          return mcp::ToolResponse::Ok(mcp::CallToolResult::Text("handler ran"));
+        });
+    mcp::ToolResponse response = handler(orvane::CallContext(), mcp::CallToolRequest{});
+    EXPECT_FALSE(called) << c.name;
+    EXPECT_FALSE(response.error.has_value()) << c.name << ": must not become a JSON-RPC error";
+    ASSERT_TRUE(response.result.has_value()) << c.name;
+    EXPECT_TRUE(response.result->is_error) << c.name;
+    ASSERT_EQ(response.result->content.size(), 1u) << c.name;
+    const std::string& text = response.result->content[0].text;
+    EXPECT_EQ(text.rfind(c.want_prefix, 0), 0u) << c.name << ": " << text;
+    if (c.writable) {
+      EXPECT_EQ(text, c.want_prefix) << c.name;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "common/aes_gcm.hpp"
+#include "service/capture_stderr.hpp"
+#include "service/open_api_service.hpp"
+#include "support/fake_open_api.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using service::OrvaneOpenApiService;
+using service::TokenResult;
+using testsupport::FakeOpenApi;
+using testsupport::FakeReply;
+
+// A canned reply with the given body; status 200 unless stated.
+FakeReply Answer(std::string body, int status = 200) {
+  FakeReply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  return reply;
+}
+
+constexpr const char* kTokenPath = "/open/v1/access_token";
+const std::string kKey = "0123456789abcdef01234567";  // 24 bytes: AES-192
+const std::string kSaveFailed = "保存 token 文件失败，请检查是否填写了 SOURCE_DIR 字段：";
+
+std::int64_t Now() {
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// Spaces and an extra member show that the file keeps the reply byte for byte.
+std::string TokenReply(const std::string& token, std::int64_t expire_in) {
+  return R"({"code":0, "msg":"ok", "data":{"access_token":")" + token + R"(","expire_in":)" +
+         std::to_string(expire_in) + R"(}, "trace_id":"t-1"})";
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+class TokenCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/orvane-token-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  OrvaneOpenApiService Service() {
+    OrvaneOpenApiService s;
+    s.Host = api_.BaseUrl();
+    s.AppId = "app-1";
+    s.AppSecretKey = "secret-1";
+    s.SourceDir = dir_.string();
+    s.cache_key = kKey;
+    s.http.timeout.value = std::chrono::seconds(5);
+    return s;
+  }
+  fs::path CacheFile() const { return dir_ / "access_token.json"; }
+
+  void WriteCache(const std::string& plaintext, const std::string& key = kKey) {
+    auto sealed = common::crypto::Seal(key, plaintext);
+    ASSERT_TRUE(sealed) << sealed.error;
+    WriteBytes(CacheFile(), sealed.bytes);
+  }
+  std::string OpenCache() {
+    auto opened = common::crypto::Open(kKey, ReadBytes(CacheFile()));
+    EXPECT_TRUE(opened) << opened.error;
+    return opened.bytes;
+  }
+  void ReplyToken(const std::string& body) { api_.Reply("POST", kTokenPath, Answer(body)); }
+  std::size_t TokenRequests() const { return api_.RequestsTo(kTokenPath).size(); }
+
+  FakeOpenApi api_;
+  fs::path dir_;
+};
+
+TEST_F(TokenCacheTest, NoFileFetchesOnceAndStoresTheSealedReply) {
+  const std::string reply = TokenReply("tok-new", Now() + 7200);
+  ReplyToken(reply);
+  testing_util::CaptureStderr err;
+  auto s = Service();
+  TokenResult r = s.GetAccessTokenStdio();
+  ASSERT_TRUE(r) << *r.error;
+  EXPECT_EQ(r.body, reply);
+  EXPECT_EQ(r.data.AccessToken, "tok-new");
+  EXPECT_EQ(s.AccessToken, "tok-new");
+
+  auto sent = api_.Requests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "POST");
+  EXPECT_EQ(sent[0].body, R"({"app_id":"app-1","secret_key":"secret-1"})");
+  EXPECT_FALSE(sent[0].HasHeader("access_token"));
+
+  EXPECT_EQ(fs::file_size(CacheFile()), reply.size() + 28);
+  EXPECT_EQ(OpenCache(), reply);
+  struct stat st {};
+  ASSERT_EQ(::stat(CacheFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+      << "no temporary file left behind";
+
+  // The next call finds the file and stays off the network.
+  auto again = Service();
+  TokenResult cached = again.GetAccessTokenStdio();
+  ASSERT_TRUE(cached) << *cached.error;
+  EXPECT_EQ(cached.body, reply);
+  EXPECT_EQ(again.AccessToken, "tok-new");
+  EXPECT_EQ(TokenRequests(), 1u);
+  err.Restore();
+  EXPECT_EQ(err.Text(), "");
+}
+
+// The token is renewed 300 seconds before "expire_in": at exactly now + 300 it
+// is already stale, one second later it is still good.
+TEST_F(TokenCacheTest, ValidityRuleRenewsAheadOfExpiry) {
+  struct Case {
+    const char* name;
+    std::function<std::string(std::int64_t now)> cache;
+    bool want_cached;
+  };
+  const Case cases[] = {
+      {"an hour left", [](auto now) { return TokenReply("tok-old", now + 3600); }, true},
+      {"301 seconds left", [](auto now) { return TokenReply("tok-old", now + 301); }, true},
+      {"300 seconds left", [](auto now) { return TokenReply("tok-old", now + 300); }, false},
+      {"expires now", [](auto now) { return TokenReply("tok-old", now); }, false},
+      {"expired 299 seconds ago", [](auto now) { return TokenReply("tok-old", now - 299); }, false},
+      {"empty token", [](auto now) { return TokenReply("", now + 3600); }, false},
+      {"no data", [](auto) { return std::string(R"({"code":0,"msg":"ok"})"); }, false},
+      {"null expiry",
+       [](auto) {
+         return std::string(R"({"data":{"access_token":"tok-old",)"
+                            R"("expire_in":null}})");
+       },
+       false},
+  };
+  const std::string fresh = TokenReply("tok-new", Now() + 7200);
+  ReplyToken(fresh);
+  for (const auto& c : cases) {
+    // Retried when the clock ticks during the call, which would shift the boundary.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      std::int64_t before = Now();
+      const std::string stored = c.cache(before);
+      WriteCache(stored);
+      api_.ClearRequests();
+      auto s = Service();
+      TokenResult r = s.GetAccessTokenStdio();
+      if (Now() != before) continue;
+      ASSERT_TRUE(r) << c.name << ": " << *r.error;
+      if (c.want_cached) {
+        EXPECT_EQ(TokenRequests(), 0u) << c.name;
+        EXPECT_EQ(s.AccessToken, "tok-old") << c.name;
+        EXPECT_EQ(r.body, stored) << c.name;
+      } else {
+        EXPECT_EQ(TokenRequests(), 1u) << c.name;
+        EXPECT_EQ(s.AccessToken, "tok-new") << c.name;
+        EXPECT_EQ(r.body, fresh) << c.name;
+        EXPECT_EQ(OpenCache(), fresh) << c.name << ": file not rewritten";
+      }
+      break;
+    }
+  }
+}
+
+TEST_F(TokenCacheTest, UnusableCacheFailsEveryCallWithoutFetching) {
+  ReplyToken(TokenReply("tok-new", Now() + 7200));
+  auto sealed = [](const std::string& key, const std::string& plain) {
+    return common::crypto::Seal(key, plain).bytes;
+  };
+  const std::string good = sealed(kKey, TokenReply("tok-old", Now() + 3600));
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string want;  // exact text, or prefix when `prefix`
+    bool prefix;
+  };
+  const Case cases[] = {
+      {"5-byte file", "12345", "加密数据不完整，缺少 nonce", false},
+      {"20-byte file", good.substr(0, 20), "解密失败：", true},
+      {"written under another key", sealed(std::string(24, 'x'), "{}"), "解密失败：", true},
+      {"altered byte", std::string(good).replace(15, 1, 1, static_cast<char>(good[15] ^ 1)),
+       "解密失败：", true},
+      {"plaintext not JSON", sealed(kKey, "<html>"), "解析 JSON 数据失败：", true},
+      {"plaintext an array", sealed(kKey, "[]"), "解析 JSON 数据失败：", true},
+      {"token not text", sealed(kKey, R"({"code":0,"data":{"access_token":5}})"),
+       "解析数据字段失败：", true},
+      {"expiry with fraction", sealed(kKey, R"({"data":{"access_token":"t","expire_in":1.5}})"),
+       "解析数据字段失败：", true},
+      {"data not an object", sealed(kKey, R"({"code":0,"data":"tok"})"), "解析数据字段失败：",
+       true},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(CacheFile(), c.file);
+    for (int call = 0; call < 2; ++call) {
+      auto s = Service();
+      TokenResult r = s.GetAccessTokenStdio();
+      ASSERT_FALSE(r) << c.name;
+      if (c.prefix) {
+        EXPECT_TRUE(StartsWith(*r.error, c.want)) << c.name << ": " << *r.error;
+        EXPECT_GT(r.error->size(), c.want.size()) << c.name << ": cause missing";
+      } else {
+        EXPECT_EQ(*r.error, c.want) << c.name;
+      }
+      EXPECT_EQ(r.error->find(kKey), std::string::npos);
+      EXPECT_TRUE(r.body.empty()) << c.name;
+      EXPECT_TRUE(r.data.AccessToken.empty()) << c.name;
+      EXPECT_TRUE(s.AccessToken.empty()) << c.name;
+    }
+    EXPECT_EQ(TokenRequests(), 0u) << c.name;
+    EXPECT_EQ(ReadBytes(CacheFile()), c.file) << c.name << ": file touched";
+  }
+}
+
+TEST_F(TokenCacheTest, UnreadableCacheReturnsTheFileSystemError) {
+  ReplyToken(TokenReply("tok-new", Now() + 7200));
+  fs::create_directory(CacheFile());  // opens, but cannot be read
+  auto s = Service();
+  TokenResult r = s.GetAccessTokenStdio();
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error->find("access_token.json"), std::string::npos) << *r.error;
+  EXPECT_EQ(TokenRequests(), 0u);
+}
+
+TEST_F(TokenCacheTest, MissingDirectoryGivesTheTokenAndTheSaveError) {
+  const std::string reply = TokenReply("tok-new", Now() + 7200);
+  ReplyToken(reply);
+  for (int call = 1; call <= 2; ++call) {
+    auto s = Service();
+    s.SourceDir = (dir_ / "missing").string();
+    TokenResult r = s.GetAccessTokenStdio();
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(StartsWith(*r.error, kSaveFailed)) << *r.error;
+    EXPECT_GT(r.error->size(), kSaveFailed.size());
+    EXPECT_EQ(r.body, reply);
+    EXPECT_EQ(r.data.AccessToken, "tok-new");
+    EXPECT_EQ(s.AccessToken, "tok-new");
+    EXPECT_EQ(TokenRequests(), static_cast<std::size_t>(call)) << "every call fetches again";
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "missing")) << "the directory is never created";
+}
+
+TEST_F(TokenCacheTest, RefusedTokenRequestLeavesTheFileUnchanged) {
+  WriteCache(TokenReply("tok-old", Now() - 1000));
+  const std::string before = ReadBytes(CacheFile());
+  const std::string refusal = R"({"code":40001,"msg":"app secret wrong"})";
+  ReplyToken(refusal);
+  testing_util::CaptureStderr err;
+  auto s = Service();
+  TokenResult r = s.GetAccessTokenStdio();
+  err.Restore();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(*r.error, "app secret wrong");
+  EXPECT_EQ(r.body, refusal);
+  EXPECT_TRUE(s.AccessToken.empty());
+  EXPECT_EQ(ReadBytes(CacheFile()), before);
+  const std::string log = err.Text();
+  EXPECT_NE(log.find("Orvane接口-接口返回错误 url="), std::string::npos) << log;
+  EXPECT_EQ(log.find("response="), std::string::npos) << log;
+  EXPECT_EQ(log.find("secret-1"), std::string::npos) << log;
+  EXPECT_EQ(log.find("tok-old"), std::string::npos) << log;
+}
+
+TEST_F(TokenCacheTest, EachWriteDrawsANewNonce) {
+  const std::string reply = TokenReply("tok-new", Now() + 7200);
+  ReplyToken(reply);
+  ASSERT_TRUE(Service().GetAccessTokenStdio());
+  const std::string first = ReadBytes(CacheFile());
+  fs::remove(CacheFile());
+  ASSERT_TRUE(Service().GetAccessTokenStdio());
+  const std::string second = ReadBytes(CacheFile());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(common::crypto::Open(kKey, first).bytes, reply);
+  EXPECT_EQ(common::crypto::Open(kKey, second).bytes, reply);
+}
+
+TEST_F(TokenCacheTest, KeyOfAnInvalidLengthFailsAtTheCipher) {
+  const std::string key = "nine-byte";
+  const std::string prefix = "创建 AES cipher 失败：";
+  ReplyToken(TokenReply("tok-new", Now() + 7200));
+  auto s = Service();
+  s.cache_key = key;
+  TokenResult fetched = s.GetAccessTokenStdio();
+  ASSERT_FALSE(fetched);
+  EXPECT_TRUE(StartsWith(*fetched.error, prefix)) << *fetched.error;
+  EXPECT_EQ(fetched.data.AccessToken, "tok-new") << "the write path still hands out the token";
+  EXPECT_FALSE(fs::exists(CacheFile()));
+
+  WriteCache(TokenReply("tok-old", Now() + 3600));
+  auto t = Service();
+  t.cache_key = key;
+  TokenResult read = t.GetAccessTokenStdio();
+  ASSERT_FALSE(read);
+  EXPECT_TRUE(StartsWith(*read.error, prefix)) << *read.error;
+  EXPECT_EQ(read.error->find(key), std::string::npos);
+  EXPECT_EQ(TokenRequests(), 1u) << "a read failure never fetches";
+}
+
+TEST_F(TokenCacheTest, EmptySourceDirKeepsTheFileInTheCurrentDirectory) {
+  ReplyToken(TokenReply("tok-new", Now() + 7200));
+  const fs::path old_cwd = fs::current_path();
+  fs::current_path(dir_);
+  auto s = Service();
+  s.SourceDir = "";
+  TokenResult r = s.GetAccessTokenStdio();
+  fs::current_path(old_cwd);
+  ASSERT_TRUE(r) << *r.error;
+  EXPECT_TRUE(fs::exists(CacheFile()));
+}
+
+}  // namespace

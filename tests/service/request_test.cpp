@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "service/capture_stderr.hpp"
+#include "service/open_api_service.hpp"
+#include "support/fake_open_api.hpp"
+
+namespace {
+
+using service::OrvaneOpenApiService;
+using testsupport::FakeOpenApi;
+using testsupport::FakeReply;
+using Json = nlohmann::json;
+
+// A canned reply with the given body; status 200 unless stated.
+FakeReply Answer(std::string body, int status = 200) {
+  FakeReply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  return reply;
+}
+
+const model::Record kUserInfo{
+    "GetUserInfoData",
+    {{"Nums", "custom_person_nums", model::Integer()}, {"Name", "name", model::Text()}}};
+const model::FieldType kUserInfoTarget = model::RecordOf(kUserInfo);
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+    lines.push_back(text.substr(start, nl - start));
+  }
+  return lines;
+}
+
+// Log lines carry a "YYYY/MM/DD hh:mm:ss " prefix; the rest is compared whole.
+std::string WithoutTimestamp(const std::string& line) {
+  static const std::regex prefix(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )");
+  EXPECT_TRUE(std::regex_search(line, prefix)) << line;
+  return std::regex_replace(line, prefix, "");
+}
+
+class RequestTest : public ::testing::Test {
+ protected:
+  OrvaneOpenApiService Service(const std::string& host) {
+    OrvaneOpenApiService s;
+    s.Host = host;
+    s.http.timeout.value = std::chrono::seconds(5);
+    return s;
+  }
+  OrvaneOpenApiService Service() { return Service(api_.BaseUrl()); }
+
+  FakeOpenApi api_;
+};
+
+TEST_F(RequestTest, GetSendsSortedEscapedQueryWithoutBody) {
+  const std::string reply = R"({"code":0,"msg":"ok","data":{"custom_person_nums":2},"x":1})";
+  api_.Reply("GET", "/open/v1/user_info", Answer(reply));
+  Json params = {{"b", 1.0}, {"a", "x&y=z#w+v u/é"}, {"B", true}, {"empty", ""}, {"n", nullptr}};
+
+  const Json* const maps[] = {nullptr, &params};
+  for (const Json* p : maps) {
+    api_.ClearRequests();
+    auto s = Service();
+    auto result = s.Request("GET", "/open/v1/user_info", p, &kUserInfoTarget);
+    ASSERT_TRUE(result) << *result.error;
+    EXPECT_EQ(result.body, reply);
+    auto got = api_.Requests();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].method, "GET");
+    EXPECT_EQ(got[0].body, "");
+    EXPECT_FALSE(got[0].HasHeader("Content-Type"));
+    EXPECT_FALSE(got[0].HasHeader("access_token"));
+    EXPECT_EQ(got[0].target,
+              p == nullptr ? "/open/v1/user_info?"
+                           : "/open/v1/user_info?B=true&a=x%26y%3Dz%23w%2Bv%20u%2F%C3%A9&b=1&n=");
+  }
+}
+
+TEST_F(RequestTest, PostSendsCompactSortedJsonAndToken) {
+  api_.Reply("POST", "/open/v1/video/create", Answer(R"({"code":0,"data":null})"));
+  Json params = Json::parse(R"({"z": {"d": 1, "c": 2.5}, "a": [1e21, 0.000001, -0.0], "m": ""})");
+  auto s = Service();
+  s.AccessToken = "tok-123";
+  auto result = s.Request("POST", "/open/v1/video/create", &params, nullptr);
+  ASSERT_TRUE(result) << *result.error;
+  s.AccessToken.clear();
+  ASSERT_TRUE(s.Request("POST", "/open/v1/video/create", nullptr, nullptr));
+
+  auto got = api_.Requests();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].target, "/open/v1/video/create");
+  EXPECT_EQ(got[0].body, R"({"a":[1e+21,0.000001,-0],"m":"","z":{"c":2.5,"d":1}})");
+  EXPECT_EQ(got[0].Header("Content-Type"), "application/json");
+  EXPECT_EQ(got[0].Header("access_token"), "tok-123");
+  EXPECT_EQ(got[1].body, "null");
+  EXPECT_FALSE(got[1].HasHeader("access_token"));
+}
+
+TEST_F(RequestTest, OnlyExactPostSelectsTheJsonForm) {
+  api_.Reply("DELETE", "/open/v1/file", Answer(R"({"code":0})"));
+  api_.Reply("post", "/open/v1/file", Answer(R"({"code":0})"));
+  Json params = {{"id", 7.0}};
+  auto s = Service();
+  ASSERT_TRUE(s.Request("DELETE", "/open/v1/file", &params, nullptr));
+  ASSERT_TRUE(s.Request("post", "/open/v1/file", &params, nullptr));
+  auto got = api_.Requests();
+  ASSERT_EQ(got.size(), 2u);
+  for (const auto& r : got) {
+    EXPECT_EQ(r.target, "/open/v1/file?id=7") << r.method;
+    EXPECT_EQ(r.body, "") << r.method;
+  }
+}
+
+TEST_F(RequestTest, AddressJoinsBasePathAndEndpoint) {
+  struct Case {
+    std::string base_suffix;
+    std::string endpoint;
+    std::string want_target;
+  };
+  const Case cases[] = {
+      {"", "/open/v1/x", "/open/v1/x?"},
+      {"/", "/open/v1/x", "/open/v1/x?"},
+      {"/gateway", "/open/v1/x", "/gateway/open/v1/x?"},
+      {"/gateway/", "//open/./v1//x", "/gateway/open/v1/x?"},
+      {"/gateway/api/..", "/open/v1/x", "/gateway/open/v1/x?"},
+      {"", "/open/v1/list/", "/open/v1/list/?"},
+      {"/gateway", "/open/../../x/", "/x/?"},
+  };
+  for (const auto& c : cases) {
+    api_.Reply("GET", c.want_target.substr(0, c.want_target.size() - 1), Answer(R"({"code":0})"));
+    api_.ClearRequests();
+    auto s = Service(api_.BaseUrl() + c.base_suffix);
+    auto result = s.Request("GET", c.endpoint, nullptr, nullptr);
+    EXPECT_TRUE(result) << c.base_suffix << " + " << c.endpoint << ": "
+                        << result.error.value_or("");
+    auto got = api_.Requests();
+    ASSERT_EQ(got.size(), 1u) << c.base_suffix << " + " << c.endpoint;
+    EXPECT_EQ(got[0].target, c.want_target) << c.base_suffix << " + " << c.endpoint;
+  }
+}
+
+TEST_F(RequestTest, UnusableBaseAddressFailsBeforeSendingAndLogsNothing) {
+  const std::string port = std::to_string(api_.Port());
+  const std::string bad[] = {
+      "http://127.0.0.1:" + port + "\n",
+      "http://127.0.0.1:" + port + "/a\tb",
+      "http://127.0.0.1:abc",
+      "http://[::1",
+      "http://127.0.0.1 :" + port,
+      "127.0.0.1:" + port,
+      ":" + port,
+      "http://127.0.0.1:" + port + "/%zz",
+  };
+  testing_util::CaptureStderr err;
+  for (const auto& host : bad) {
+    auto s = Service(host);
+    auto result = s.Request("GET", "/open/v1/x", nullptr, nullptr);
+    ASSERT_FALSE(result) << host;
+    EXPECT_TRUE(result.body.empty()) << host;
+    EXPECT_EQ(result.error->rfind("parse ", 0), 0u) << *result.error;
+  }
+  err.Restore();
+  EXPECT_TRUE(api_.Requests().empty());
+  EXPECT_EQ(err.Text(), "");
+}
+
+TEST_F(RequestTest, ExchangeFailureLogsLineA) {
+  testing_util::CaptureStderr err;
+  auto s = Service("");
+  auto result = s.Request("GET", "/open/v1/x", nullptr, nullptr);
+  err.Restore();
+  ASSERT_FALSE(result);
+  EXPECT_FALSE(result.error->empty());
+  auto lines = Lines(err.Text());
+  ASSERT_EQ(lines.size(), 1u) << err.Text();
+  EXPECT_EQ(WithoutTimestamp(lines[0]).rfind("Orvane接口-请求接口失败 url=open/v1/x? error=", 0),
+            0u)
+      << lines[0];
+  EXPECT_TRUE(api_.Requests().empty());
+}
+
+TEST_F(RequestTest, StatusCodePlaysNoPart) {
+  const std::string reply = R"({"code":0,"msg":"","data":{"name":"n"}})";
+  api_.Reply("GET", "/open/v1/user_info", Answer(reply, 500));
+  auto s = Service();
+  auto result = s.Request("GET", "/open/v1/user_info", nullptr, &kUserInfoTarget);
+  ASSERT_TRUE(result) << *result.error;
+  EXPECT_EQ(result.body, reply);
+}
+
+// Each failure after the exchange: the reply bytes come back unchanged, and
+// exactly one log line tells what happened.
+TEST_F(RequestTest, FailuresAfterTheExchangeReturnBytesAndLogOnce) {
+  const std::string html = "<html>\n<body>bad gateway</body>\n</html>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string want_error;  // exact, or prefix when want_prefix
+    bool want_prefix;
+    std::string want_line;  // after the timestamp, with {url} standing for the address
+  };
+  const Case cases[] = {
+      {"html page", html, "parse error at line 1, column 1: syntax error", true,
+       R"(Orvane接口-解析接口返回失败 error="parse error at line 1, column 1: syntax error)"},
+      {"failure code", R"({"code":40003,"msg":"参数错误 id"})", "参数错误 id", false,
+       R"(Orvane接口-接口返回错误 url={url} error="参数错误 id" )"
+       R"(response="{\"code\":40003,\"msg\":\"参数错误 id\"}")"},
+      {"failure code without msg", R"({"code":1})", "", false,
+       R"(Orvane接口-接口返回错误 url={url} error="" response="{\"code\":1}")"},
+      {"data does not fit", R"({"code":0,"data":{"custom_person_nums":"3"}})",
+       "cannot read string into field GetUserInfoData.custom_person_nums of type integer", false,
+       R"(Orvane接口-解析接口返回失败 url={url} error="cannot read string into field )"
+       R"(GetUserInfoData.custom_person_nums of type integer" )"
+       R"(response="{\"code\":0,\"data\":{\"custom_person_nums\":\"3\"}}")"},
+  };
+  for (const auto& c : cases) {
+    api_.Reply("GET", "/open/v1/user_info", Answer(c.body));
+    testing_util::CaptureStderr err;
+    auto s = Service();
+    auto result = s.Request("GET", "/open/v1/user_info", nullptr, &kUserInfoTarget);
+    err.Restore();
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.body, c.body) << c.name;
+    if (c.want_prefix) {
+      EXPECT_EQ(result.error->rfind(c.want_error, 0), 0u) << c.name << ": " << *result.error;
+    } else {
+      EXPECT_EQ(*result.error, c.want_error) << c.name;
+    }
+    auto lines = Lines(err.Text());
+    ASSERT_EQ(lines.size(), 1u) << c.name << ": " << err.Text();
+    std::string want = std::regex_replace(c.want_line, std::regex(R"(\{url\})"),
+                                          api_.BaseUrl() + "/open/v1/user_info?");
+    std::string line = WithoutTimestamp(lines[0]);
+    if (c.want_prefix) {
+      EXPECT_EQ(line.rfind(want, 0), 0u) << c.name << ": " << line;
+      EXPECT_NE(line.find(R"(response="<html>\n<body>bad gateway</body>\n</html>")"),
+                std::string::npos)
+          << line;
+      EXPECT_EQ(line.find("url="), std::string::npos) << "line B carries no url: " << line;
+    } else {
+      EXPECT_EQ(line, want) << c.name;
+    }
+  }
+}
+
+// The token endpoint's reply is the token itself: no log line may carry it.
+TEST_F(RequestTest, TokenEndpointFailuresLeaveTheResponseOutOfTheLog) {
+  const std::string path = "/open/v1/access_token";
+  const model::Record token{"GetAccessTokenData", {{"T", "access_token", model::Text()}}};
+  const model::FieldType target = model::RecordOf(token);
+  const std::string bodies[] = {
+      R"(<p>secret-token-1</p>)",
+      R"({"code":5,"msg":"refused","data":{"access_token":"secret-token-2"}})",
+      R"({"code":0,"data":{"access_token":["secret-token-3"]}})",
+  };
+  for (const auto& body : bodies) {
+    api_.Reply("POST", path, Answer(body));
+    testing_util::CaptureStderr err;
+    auto s = Service();
+    Json params = {{"app_id", "id"}, {"secret_key", "the-app-secret"}};
+    auto result = s.Request("POST", path, &params, &target);
+    err.Restore();
+    ASSERT_FALSE(result) << body;
+    EXPECT_EQ(result.body, body);
+    auto lines = Lines(err.Text());
+    ASSERT_EQ(lines.size(), 1u) << err.Text();
+    EXPECT_EQ(lines[0].find("response="), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("secret-token"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("the-app-secret"), std::string::npos) << lines[0];
+  }
+}
+
+TEST(ParseParam, Table) {
+  struct Case {
+    const char* name;
+    Json params;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"key order is byte order", Json{{"b", "2"}, {"a", "1"}, {"B", "0"}}, "B=0&a=1&b=2"},
+      {"only an empty text", Json{{"k", ""}}, ""},
+      {"empty text left out between others", Json{{"a", 1.0}, {"b", ""}, {"c", 2.0}}, "a=1&c=2"},
+      {"null keeps the key", Json{{"k", nullptr}}, "k="},
+      {"false and zero stay", Json{{"f", false}, {"z", 0.0}}, "f=false&z=0"},
+      {"numbers from JSON", Json::parse(R"({"n": 10, "f": 2.5, "s": 1e-7, "l": 1e21})"),
+       "f=2.5&l=1000000000000000000000&n=10&s=0.0000001"},
+      {"escaping of key and value", Json{{"k y&", "a&b=c#d+e f é"}},
+       "k%20y%26=a%26b%3Dc%23d%2Be%20f%20%C3%A9"},
+      {"array as escaped JSON", Json{{"ids", {1.0, "x"}}}, "ids=%5B1%2C%22x%22%5D"},
+      {"object as escaped sorted JSON", Json{{"o", {{"b", 1.0}, {"a", 2.0}}}},
+       "o=%7B%22a%22%3A2%2C%22b%22%3A1%7D"},
+      {"empty map", Json::object(), ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OrvaneOpenApiService::ParseParam(&c.params), c.want) << c.name;
+  }
+  EXPECT_EQ(OrvaneOpenApiService::ParseParam(nullptr), "");
+}
+
+TEST(NewOrvaneOpenApiService, ReadsTheCallValues) {
+  auto ctx = orvane::CallContext()
+                 .WithValue("appId", "id-1")
+                 .WithValue("appSecret", "sec-1")
+                 .WithValue("sourceDir", "/tmp/x")
+                 .WithValue("access_token", "tok-1");
+  auto s = service::NewOrvaneOpenApiService(ctx, "https://api.example.invalid/p");
+  EXPECT_EQ(s.Host, "https://api.example.invalid/p");
+  EXPECT_EQ(s.AppId, "id-1");
+  EXPECT_EQ(s.AppSecretKey, "sec-1");
+  EXPECT_EQ(s.SourceDir, "/tmp/x");
+  EXPECT_EQ(s.AccessToken, "tok-1");
+  EXPECT_EQ(s.ExpireIn, 0);
+  EXPECT_EQ(s.ctx.Value("appId"), "id-1");
+
+  auto empty = service::NewOrvaneOpenApiService(orvane::CallContext(), "");
+  EXPECT_EQ(empty.AppId, "");
+  EXPECT_EQ(empty.AccessToken, "");
+}
+
+}  // namespace
