@@ -57,8 +57,7 @@ TEST_F(AccountToolsTest, AccessTokenToolReturnsTheConfiguredApplicationsTokenRep
   const std::string token_reply =
       R"({"code":0,"msg":"ok", "data":{"access_token":"tok-1","expire_in":)" +
       std::to_string(std::time(nullptr) + 7200) + R"(},"trace_id":"tr"})";
-  api_.Reply("POST", "/open/v1/access_token",
-             testsupport::FakeReply{200, token_reply, {}, false, {}});
+  api_.Reply("POST", "/open/v1/access_token", Ok(token_reply));
 
   const ToolAnswer first =
       CallTool("get_access_token", R"({"app_id":"other-app","secret_key":"other-secret"})");

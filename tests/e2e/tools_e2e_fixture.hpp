@@ -114,7 +114,7 @@ class ToolsE2ETest : public ::testing::Test {
   Exchange CallWithReply(const std::string& tool, const std::optional<std::string>& arguments,
                          const std::string& method, const std::string& path,
                          const std::string& body) {
-    api_.Reply(method, path, testsupport::FakeReply{200, body, {}, false, {}});
+    api_.Reply(method, path, Ok(body));
     api_.ClearRequests();
     Exchange exchange{CallTool(tool, arguments), std::nullopt};
     const std::vector<testsupport::RecordedRequest> requests = api_.RequestsTo(path);
@@ -163,10 +163,11 @@ class ToolsE2ETest : public ::testing::Test {
     }
   }
 
-  // Canonical compact form of a JSON text (members in byte order), the form
-  // in which a POST body carries the arguments.
-  static std::string Compact(const std::string& json_text) {
-    return nlohmann::json::parse(json_text).dump();
+  // A 200 reply carrying `body` as it stands.
+  static testsupport::FakeReply Ok(const std::string& body) {
+    testsupport::FakeReply reply;
+    reply.body = body;
+    return reply;
   }
 
   testsupport::FakeOpenApi api_;
