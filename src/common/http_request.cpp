@@ -183,7 +183,7 @@ void Transfer::StartReply(std::string_view status_line) {
   location.reset();
   size_t space = status_line.find(' ');
   if (space == std::string_view::npos) return;
-  for (char c : status_line.substr(space + 1)) {
+  for (char c : status_line.substr(space + 1, 3)) {
     if (std::isdigit(static_cast<unsigned char>(c)) == 0) break;
     status = status * 10 + (c - '0');
   }
@@ -231,10 +231,17 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return transfer.decoder.Decode({data, length}, transfer.body) ? length : CURL_WRITEFUNC_ERROR;
 }
 
+// The extra CA file of one hop and what went wrong loading it.
+struct ExtraCa {
+  const std::string& file;
+  bool unreadable = false;
+};
+
 CURLcode AddExtraCa(CURL*, void* ssl_ctx, void* user) {
-  const auto& file = *static_cast<const std::string*>(user);
+  auto& extra = *static_cast<ExtraCa*>(user);
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-  if (store == nullptr || X509_STORE_load_file(store, file.c_str()) != 1) {
+  if (store == nullptr || X509_STORE_load_file(store, extra.file.c_str()) != 1) {
+    extra.unreadable = true;
     return CURLE_SSL_CACERT_BADFILE;
   }
   return CURLE_OK;
@@ -318,8 +325,9 @@ HopResult Redirected(long status, std::string location) {
 
 HopResult PerformHop(const Target& target, const HttpOptions& options, Clock::time_point deadline) {
   auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  if (remaining.count() <= 0)
+  if (remaining.count() <= 0) {
     return Done(Failure(target, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
+  }
   curl::Easy easy = curl::NewEasy(options.extra_ca_file);
   curl::HeaderList lines;
   if (!easy || !BuildHeaderLines(target, lines)) {
@@ -327,6 +335,7 @@ HopResult PerformHop(const Target& target, const HttpOptions& options, Clock::ti
   }
 
   Transfer transfer;
+  ExtraCa extra_ca{options.extra_ca_file};
   std::array<char, CURL_ERROR_SIZE> detail{};
   Setter set(easy.get());
   set(CURLOPT_URL, target.url.c_str());
@@ -345,25 +354,30 @@ HopResult PerformHop(const Target& target, const HttpOptions& options, Clock::ti
   set(CURLOPT_WRITEDATA, &transfer);
   if (!options.extra_ca_file.empty()) {
     set(CURLOPT_SSL_CTX_FUNCTION, AddExtraCa);
-    set(CURLOPT_SSL_CTX_DATA, &options.extra_ca_file);
+    set(CURLOPT_SSL_CTX_DATA, &extra_ca);
     // A cached store would carry the extra CAs over to later transfers.
     set(CURLOPT_CA_CACHE_TIMEOUT, 0L);
   }
   SetMethodAndBody(set, target);
-  if (set.first_error() != CURLE_OK)
+  if (set.first_error() != CURLE_OK) {
     return Done(Failure(target, curl_easy_strerror(set.first_error())));
+  }
 
   CURLcode result = curl_easy_perform(easy.get());
   if (result != CURLE_OK) {
     if (!transfer.decoder.Error().empty()) {
       return Done(Failure(target, transfer.decoder.Error(), std::move(transfer.body)));
     }
+    if (extra_ca.unreadable) {
+      return Done(Failure(target, "no PEM certificate could be read from the CA file \"" +
+                                      options.extra_ca_file + "\""));
+    }
     std::string message = curl_easy_strerror(result);
     std::string_view more(detail.data());
     while (!more.empty() && more.back() == '\n') more.remove_suffix(1);
     if (!more.empty()) message += " (" + std::string(more) + ")";
-    bool reading_body = transfer.headers_done && !transfer.redirect;
-    return Done(Failure(target, message, reading_body ? std::move(transfer.body) : ""));
+    // Empty unless the failure came while the final reply's body was read.
+    return Done(Failure(target, message, std::move(transfer.body)));
   }
   if (transfer.redirect) return Redirected(transfer.status, *transfer.location);
   if (transfer.decode && transfer.decoder_fed && !transfer.decoder.Finished()) {

@@ -346,7 +346,9 @@ TEST(HttpRequestTls, ExtraCaIsTrustedOnlyWhenGiven) {
 
   HttpOptions missing_file;
   missing_file.extra_ca_file = api.CaFile() + ".absent";
-  EXPECT_NE(Call(api.BaseUrl() + "/x?", "GET", "", {}, missing_file).error, "");
+  HttpResponse unreadable = Call(api.BaseUrl() + "/x?", "GET", "", {}, missing_file);
+  EXPECT_NE(unreadable.error.find(missing_file.extra_ca_file), std::string::npos)
+      << unreadable.error;
   EXPECT_EQ(api.Requests().size(), 1u);
 }
 
@@ -474,6 +476,21 @@ TEST_F(HttpRedirectTest, AtMostTenRedirects) {
   HttpResponse eleven = Call(home_.BaseUrl() + "/r0");
   EXPECT_EQ(eleven.body, "");
   EXPECT_NE(eleven.error.find("redirects"), std::string::npos) << eleven.error;
+}
+
+TEST_F(HttpRedirectTest, TimeLimitCoversAllHopsTogether) {
+  FakeReply slow_redirect = RedirectTo("/slow-end");
+  slow_redirect.delay = 700ms;
+  FakeReply slow_end = Reply(200, "late");
+  slow_end.delay = 700ms;
+  home_.Reply("GET", "/slow-start", slow_redirect);
+  home_.Reply("GET", "/slow-end", slow_end);
+  HttpOptions options;
+  options.timeout.value = 1s;
+
+  HttpResponse response = Call(home_.BaseUrl() + "/slow-start", "GET", "", {}, options);
+  EXPECT_EQ(response.body, "");
+  EXPECT_NE(response.error.find("Timeout"), std::string::npos) << response.error;
 }
 
 TEST_F(HttpRedirectTest, OnlyHttpAndHttpsAreFollowed) {

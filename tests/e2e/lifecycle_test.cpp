@@ -68,7 +68,7 @@ TEST_F(Lifecycle, StopSignalWhileIdle) {
 }
 
 TEST_F(Lifecycle, StopSignalDuringACallLetsTheCallFinish) {
-  auto server = e2e::Spawn(ORVANE_MCP_TESTTOOLS_BINARY, dir_);
+  auto server = e2e::Spawn(ORVANE_MCP_TESTTOOLS_BINARY, dir_, e2e::ValidTokenEnv(dir_));
   ASSERT_EQ(server->ReadLine(), kBanner);
   const std::string started = dir_.path() + "/started";
   server->WriteLine(

@@ -35,7 +35,9 @@ class Protocol : public ::testing::Test {
   // The test tools binary carries the real assembly plus throwing, sleeping
   // and echoing tools.
   std::unique_ptr<testsupport::ServerProcess> StartTestTools() {
-    auto server = e2e::Spawn(ORVANE_MCP_TESTTOOLS_BINARY, dir_);
+    std::map<std::string, std::string> env = e2e::ValidTokenEnv(dir_);
+    env["APP_ID"] = " app id ";
+    auto server = e2e::Spawn(ORVANE_MCP_TESTTOOLS_BINARY, dir_, env);
     EXPECT_EQ(server->ReadLine(), kBanner);
     return server;
   }
@@ -144,6 +146,22 @@ TEST_F(Protocol, ThrowingHandlersAreRecovered) {
       R"({"jsonrpc":"2.0","id":2,"error":{"code":-32603,"message":"panic recovered in test_panic_unknown tool handler: unknown exception"}})");
   EXPECT_EQ(server->Call(R"({"jsonrpc":"2.0","id":3,"method":"ping"})"),
             R"({"jsonrpc":"2.0","id":3,"result":{}})");
+}
+
+TEST_F(Protocol, HandlerSeesDoublesAndTheCallContext) {
+  auto server = StartTestTools();
+  std::optional<std::string> answer = server->Call(
+      R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"test_echo","arguments":{"n":480,"list":[1,2.5]}}})");
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(*answer, R"({"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":)" +
+                         json(json{{"access_token", "tok"},
+                                   {"appId", " app id "},
+                                   {"appSecret", ""},
+                                   {"arguments", {{"list", {1.0, 2.5}}, {"n", 480.0}}},
+                                   {"sourceDir", dir_.path()}}
+                                  .dump())
+                             .dump() +
+                         "}]}}");
 }
 
 TEST_F(Protocol, HugeAndDeepLinesDoNotHurtTheServer) {

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "common/aes_gcm.hpp"
+#include "server/config/config.hpp"
 
 namespace {
 
@@ -30,6 +38,33 @@ tools::ToolMapType ExtraTools() {
   };
 }
 
+// Start-up settings under which the access-token middleware finds a valid
+// token in a cache file, so calls reach the tools without any network.
+class NewServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orvane-server-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    const std::string key = "0123456789abcdefghijklmn";  // 24 bytes: AES-192
+    ::setenv("SOURCE_DIR", dir_.c_str(), 1);
+    ::setenv("TOKEN_CACHE_KEY", key.c_str(), 1);
+    ::unsetenv("ORVANE_CONFIG");
+    ASSERT_EQ(config::StdioInit(), std::nullopt);
+    std::string reply = R"({"code":0,"msg":"ok","data":{"access_token":"tok","expire_in":)" +
+                        std::to_string(std::time(nullptr) + 3600) + "}}";
+    std::ofstream(dir_ + "/access_token.json", std::ios::binary)
+        << common::crypto::Seal(key, reply).bytes;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::string dir_;
+};
+
 std::string Call(mcp::Server& server, const std::string& name) {
   return server
       .HandleLine(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + name +
@@ -37,7 +72,7 @@ std::string Call(mcp::Server& server, const std::string& name) {
       .value_or("<no answer>");
 }
 
-TEST(NewServer, IdentityAndCapabilities) {
+TEST_F(NewServer, IdentityAndCapabilities) {
   mcp::Server server = server::NewServer(ExtraTools());
   EXPECT_EQ(
       server.HandleLine(
@@ -47,7 +82,7 @@ TEST(NewServer, IdentityAndCapabilities) {
       R"("serverInfo":{"name":"Orvane MCP Server","version":"1.0.0"}}})");
 }
 
-TEST(NewServer, ToolsAreKnownByTheirNamesNotTheirRegistryKeys) {
+TEST_F(NewServer, ToolsAreKnownByTheirNamesNotTheirRegistryKeys) {
   mcp::Server server = server::NewServer(ExtraTools());
   std::optional<std::string> list =
       server.HandleLine(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
@@ -68,7 +103,7 @@ TEST(NewServer, ToolsAreKnownByTheirNamesNotTheirRegistryKeys) {
       R"({"jsonrpc":"2.0","id":1,"error":{"code":-32602,"message":"tool 'key_of_echo' not found: tool not found"}})");
 }
 
-TEST(NewServer, RecoveryTurnsAThrowingHandlerIntoAnError) {
+TEST_F(NewServer, RecoveryTurnsAThrowingHandlerIntoAnError) {
   mcp::Server server = server::NewServer(ExtraTools());
   EXPECT_EQ(
       Call(server, "boom_tool"),
