@@ -1,0 +1,95 @@
+#include "tools/tool_customised_person.hpp"
+
+#include "service/open_api_service.hpp"
+#include "tools/tool_handler.hpp"
+
+namespace tools {
+
+using mcp::DefaultNumber;
+using mcp::DefaultString;
+using mcp::Description;
+using mcp::Enum;
+using mcp::NewTool;
+using mcp::Required;
+using mcp::WithDescription;
+using mcp::WithNumber;
+using mcp::WithString;
+using service::OrvaneOpenApiService;
+
+const mcp::Tool& ListCommonDigitalPersonTool() {
+  static const mcp::Tool tool = NewTool(
+      "list_common_dp", {
+                            WithDescription("获取公共数字人列表"),
+                            WithNumber("page", {DefaultNumber(1), Description("页码")}),
+                            WithNumber("size", {DefaultNumber(10), Description("每页数量")}),
+                        });
+  return tool;
+}
+
+mcp::ToolResponse ListCommonDigitalPersonFunc(const orvane::CallContext& ctx,
+                                              const mcp::CallToolRequest& request) {
+  return CallEndpoint(ctx, &OrvaneOpenApiService::ListCommonDigitalPerson, ArgumentsOf(request));
+}
+
+const mcp::Tool& CreateCustomisedPersonTool() {
+  static const mcp::Tool tool = NewTool(
+      "create_customised_person",
+      {
+          WithDescription("创建定制数字人"),
+          WithString("name", {Required(), Description("定制数字人的名称")}),
+          WithString("material_video", {Required(), Description("素材视频的URL")}),
+          WithString("train_type",
+                     {DefaultString("both"), Enum({"both", "figure"}),
+                      Description("训练类型，both：同时生成声音和形象、figure：仅生成形象")}),
+          WithString("callback", {Description("回调地址")}),
+      });
+  return tool;
+}
+
+mcp::ToolResponse CreateCustomisedPersonFunc(const orvane::CallContext& ctx,
+                                             const mcp::CallToolRequest& request) {
+  return CallEndpoint(ctx, &OrvaneOpenApiService::CreateCustomisedPerson, ArgumentsOf(request));
+}
+
+const mcp::Tool& DeleteCustomisedPersonTool() {
+  static const mcp::Tool tool =
+      NewTool("delete_customised_person",
+              {
+                  WithDescription("删除定制数字人"),
+                  WithString("id", {Required(), Description("定制数字人的唯一标识")}),
+              });
+  return tool;
+}
+
+mcp::ToolResponse DeleteCustomisedPersonFunc(const orvane::CallContext& ctx,
+                                             const mcp::CallToolRequest& request) {
+  return CallEndpoint(ctx, &OrvaneOpenApiService::DeleteCustomisedPerson, ArgumentsOf(request));
+}
+
+const mcp::Tool& GetCustomisedPersonTool() {
+  static const mcp::Tool tool = NewTool(
+      "customised_person", {
+                               WithDescription("获取定制数字人"),
+                               WithString("id", {Required(), Description("定制数字人的唯一标识")}),
+                           });
+  return tool;
+}
+
+mcp::ToolResponse GetCustomisedPersonFunc(const orvane::CallContext& ctx,
+                                          const mcp::CallToolRequest& request) {
+  return CallEndpoint(ctx, &OrvaneOpenApiService::GetCustomisedPerson, ArgumentsOf(request));
+}
+
+const mcp::Tool& ListCustomisedPersonTool() {
+  static const mcp::Tool tool =
+      NewTool("list_customised_person", {WithDescription("获取定制数字人列表")});
+  return tool;
+}
+
+mcp::ToolResponse ListCustomisedPersonFunc(const orvane::CallContext& ctx,
+                                           const mcp::CallToolRequest& request) {
+  // No declared parameters, yet whatever the client sent still goes as the body.
+  return CallEndpoint(ctx, &OrvaneOpenApiService::ListCustomisedPerson, ArgumentsOf(request));
+}
+
+}  // namespace tools

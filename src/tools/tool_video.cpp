@@ -1,0 +1,87 @@
+#include "tools/tool_video.hpp"
+
+#include "service/open_api_service.hpp"
+#include "tools/tool_handler.hpp"
+#include "tools/tool_video_schema.hpp"
+
+namespace tools {
+
+using mcp::DefaultNumber;
+using mcp::DefaultString;
+using mcp::Description;
+using mcp::NewTool;
+using mcp::Properties;
+using mcp::Required;
+using mcp::WithDescription;
+using mcp::WithNumber;
+using mcp::WithObject;
+using mcp::WithString;
+using service::OrvaneOpenApiService;
+
+const mcp::Tool& CreateVideoTool() {
+  static const mcp::Tool tool = NewTool(
+      "create_video",
+      {
+          WithDescription("创建合成视频任务"),
+          WithObject("person", {Required(), Description("数字人配置"), Properties(PersonSchema())}),
+          WithObject("audio", {Required(), Description("音频配置"), Properties(AudioSchema())}),
+          WithString("bg_color", {DefaultString("#EDEDED"), Description("背景颜色，例：#EDEDED")}),
+          WithObject("bg", {Description("背景配置"), Properties(BgSchema())}),
+          WithObject("subtitle_config",
+                     {Description("字幕配置"), Properties(SubtitleConfigSchema())}),
+          WithNumber("screen_width", {Required(), DefaultNumber(1080), Description("屏幕宽度")}),
+          WithNumber("screen_height", {Required(), DefaultNumber(1920), Description("屏幕高度")}),
+      });
+  return tool;
+}
+
+mcp::ToolResponse CreateVideoFunc(const orvane::CallContext& ctx,
+                                  const mcp::CallToolRequest& request) {
+  const mcp::Json arguments = ArgumentsWith(
+      request, {{"add_compliance_watermark", true}, {"compliance_watermark_position", 0}});
+  return CallEndpoint(ctx, &OrvaneOpenApiService::CreateVideo, &arguments);
+}
+
+const mcp::Tool& DeleteVideoTool() {
+  static const mcp::Tool tool =
+      NewTool("delete_video", {
+                                  WithDescription("删除合成视频"),
+                                  WithString("id", {Required(), Description("视频唯一标识")}),
+                              });
+  return tool;
+}
+
+mcp::ToolResponse DeleteVideoFunc(const orvane::CallContext& ctx,
+                                  const mcp::CallToolRequest& request) {
+  return CallEndpoint(ctx, &OrvaneOpenApiService::DeleteVideo, ArgumentsOf(request));
+}
+
+const mcp::Tool& VideoTool() {
+  static const mcp::Tool tool =
+      NewTool("video", {
+                           WithDescription("获取合成视频详情"),
+                           WithString("id", {Required(), Description("视频唯一标识")}),
+                       });
+  return tool;
+}
+
+mcp::ToolResponse VideoFunc(const orvane::CallContext& ctx, const mcp::CallToolRequest& request) {
+  return CallEndpoint(ctx, &OrvaneOpenApiService::GetVideo, ArgumentsOf(request));
+}
+
+const mcp::Tool& VideoListTool() {
+  static const mcp::Tool tool = NewTool(
+      "video_list", {
+                        WithDescription("获取合成视频列表"),
+                        WithNumber("page", {DefaultNumber(1), Description("页码")}),
+                        WithNumber("page_size", {DefaultNumber(10), Description("每页数量")}),
+                    });
+  return tool;
+}
+
+mcp::ToolResponse VideoListFunc(const orvane::CallContext& ctx,
+                                const mcp::CallToolRequest& request) {
+  return CallEndpoint(ctx, &OrvaneOpenApiService::VideoList, ArgumentsOf(request));
+}
+
+}  // namespace tools

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "mcp/server.hpp"
+#include "tools/registry.hpp"
+
+namespace {
+
+mcp::Server ServerWithCatalog() {
+  mcp::Server server("Orvane MCP Server", "1.0.0", {});
+  for (const auto& [key, entry] : tools::ToolMap()) server.AddTool(entry.Tool, entry.Func);
+  return server;
+}
+
+nlohmann::json ReadGolden() {
+  std::ifstream in(std::string(ORVANE_TEST_DATA_DIR) + "/tools_list.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  return nlohmann::json::parse(text.str());
+}
+
+// The golden file is written by hand from the catalog's tables and kept
+// pretty-printed for review; compacted, it must be the very bytes of the answer.
+TEST(ToolsListTest, AnswerIsTheHandWrittenCatalogByteForByte) {
+  mcp::Server server = ServerWithCatalog();
+  const nlohmann::json golden = ReadGolden();
+
+  const auto answer = server.HandleLine(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+
+  ASSERT_TRUE(answer);
+  const std::string expected = R"({"jsonrpc":"2.0","id":1,"result":)" + golden.dump() + "}";
+  if (*answer == expected) return;
+  // Point at the first differing line rather than print two 20 kB lines.
+  const nlohmann::json listed = nlohmann::json::parse(*answer)["result"]["tools"];
+  ASSERT_EQ(listed.size(), golden["tools"].size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    std::istringstream got(listed[i].dump(2));
+    std::istringstream want(golden["tools"][i].dump(2));
+    for (std::string got_line, want_line; std::getline(want, want_line);) {
+      std::getline(got, got_line);
+      ASSERT_EQ(got_line, want_line) << "in " << golden["tools"][i]["name"];
+    }
+  }
+  FAIL() << "same tools, different bytes:\n" << *answer << "\n" << expected;
+}
+
+TEST(ToolsListTest, ToolsAreCalledByNameNeverByRegistryKey) {
+  // An empty variable counts as unset: no open API address, so nothing leaves the machine.
+  ::setenv("OPENAPI_HOST", "", 1);
+  mcp::Server server = ServerWithCatalog();
+  const struct {
+    const char* registry_key;
+    const char* tool_name;
+  } cases[] = {
+      {"access_token", "get_access_token"},
+      {"font_list", "font_List"},
+      {"audio_task_state", "get_audio_task_state"},
+      {"customised_audio", "get_customised_audio"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.registry_key);
+    ASSERT_TRUE(tools::ToolMap().contains(c.registry_key));
+    const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")";
+    const auto by_key = server.HandleLine(call + c.registry_key + R"("}})");
+    const auto by_name = server.HandleLine(call + c.tool_name + R"("}})");
+    ASSERT_TRUE(by_key && by_name);
+    EXPECT_EQ(nlohmann::json::parse(*by_key)["error"]["code"], -32602);
+    // No open API is configured here, so reaching the handler shows as an error result.
+    const nlohmann::json reached = nlohmann::json::parse(*by_name);
+    EXPECT_FALSE(reached.contains("error")) << *by_name;
+    EXPECT_EQ(reached["result"].value("isError", false), true) << *by_name;
+  }
+}
+
+}  // namespace
