@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -130,8 +131,11 @@ TEST_F(Protocol, ToolsListPagesByBase64Cursor) {
         << "after " << all[i];
   }
   // A cursor that names no tool still splits the list at its place.
-  EXPECT_EQ(names_after("test_panic_"),
-            (std::vector<std::string>{"test_panic_unknown", "test_sleep"}));
+  std::vector<std::string> after_gap;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(after_gap),
+               [](const std::string& name) { return name > "test_panic_"; });
+  EXPECT_EQ(names_after("test_panic_"), after_gap);
+  EXPECT_EQ(after_gap.front(), "test_panic_unknown");
 }
 
 TEST_F(Protocol, ThrowingHandlersAreRecovered) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +50,21 @@ TEST(ToolsListTest, AnswerIsTheHandWrittenCatalogByteForByte) {
     }
   }
   FAIL() << "same tools, different bytes:\n" << *answer << "\n" << expected;
+}
+
+TEST(ToolsListTest, CursorListsOnlyTheNamesAfterIt) {
+  mcp::Server server = ServerWithCatalog();
+  // "Z2V0X3VzZXJfaW5mbw==" is "get_user_info" in standard Base64.
+  const auto answer = server.HandleLine(
+      R"({"jsonrpc":"2.0","id":2,"method":"tools/list","params":{"cursor":"Z2V0X3VzZXJfaW5mbw=="}})");
+  ASSERT_TRUE(answer);
+  std::vector<std::string> names;
+  for (const auto& tool : nlohmann::json::parse(*answer)["result"]["tools"]) {
+    names.push_back(tool["name"]);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"list_common_audio", "list_common_dp",
+                                             "list_customised_audio", "list_customised_person",
+                                             "video", "video_list"}));
 }
 
 TEST(ToolsListTest, ToolsAreCalledByNameNeverByRegistryKey) {
