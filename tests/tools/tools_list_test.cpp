@@ -58,8 +58,9 @@ TEST(ToolsListTest, CursorListsOnlyTheNamesAfterIt) {
   const auto answer = server.HandleLine(
       R"({"jsonrpc":"2.0","id":2,"method":"tools/list","params":{"cursor":"Z2V0X3VzZXJfaW5mbw=="}})");
   ASSERT_TRUE(answer);
+  const nlohmann::json listed = nlohmann::json::parse(*answer);
   std::vector<std::string> names;
-  for (const auto& tool : nlohmann::json::parse(*answer)["result"]["tools"]) {
+  for (const auto& tool : listed["result"]["tools"]) {
     names.push_back(tool["name"]);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"list_common_audio", "list_common_dp",
