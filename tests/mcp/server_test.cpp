@@ -206,6 +206,15 @@ INSTANTIATE_TEST_SUITE_P(
             Ok("1",
                R"({"content":[{"type":"text","text":"{\"arguments\":{\"big\":1.8446744073709552e+19,)"
                R"(\"deep\":[{\"k\":-2.0}],\"n\":480.0,\"s\":\"7\"},\"meta\":{\"m\":1}}"}]})")},
+        // Valid JSON that a client sends when a text was cut inside an emoji: each
+        // unpaired half reads as U+FFFD, pairs and escaped backslashes stay as they are.
+        LineCase{
+            "lone_surrogates_read_as_replacement",
+            Req("1", "tools/call",
+                R"({"name":"echo","arguments":{"a":"x\ud83d","b":"\ude00y","c":"\ud800\ud83d\ude00","d":"\\ud800"}})"),
+            Ok("1",
+               R"({"content":[{"type":"text","text":"{\"arguments\":{\"a\":\"x�\",\"b\":\"�y\",)"
+               R"(\"c\":\"�😀\",\"d\":\"\\\\ud800\"},\"meta\":null}"}]})")},
         LineCase{
             "arguments_absent", Req("1", "tools/call", R"({"name":"echo"})"),
             Ok("1",
