@@ -23,12 +23,18 @@ std::mutex& StreamMutex() {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-// Writes everything, retrying short writes and interruptions.
+// Writes everything, retrying short writes and interruptions. A descriptor
+// that the parent left non-blocking is waited on rather than given up, since
+// half an answer would corrupt the stream.
 bool WriteAll(int fd, std::string_view bytes, int& err) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd writable = {fd, POLLOUT, 0};
+        if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       err = errno;
       return false;
     }

@@ -168,6 +168,18 @@ TEST_F(Protocol, HandlerSeesDoublesAndTheCallContext) {
                          "}]}}");
 }
 
+TEST_F(Protocol, NonBlockingStdoutStillCarriesWholeAnswers) {
+  testsupport::ServerProcess server({ORVANE_MCP_BINARY, {}, dir_.path(), true});
+  ASSERT_EQ(server.ReadLine(), kBanner);
+  // An answer far larger than a pipe holds, so the writer meets a full pipe.
+  const std::string id = "\"" + std::string(1 << 20, 'i') + "\"";
+  EXPECT_EQ(server.Call(R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})"),
+            R"({"jsonrpc":"2.0","id":)" + id + R"(,"result":{}})");
+  server.CloseStdin();
+  EXPECT_EQ(server.Wait(), 0);
+  EXPECT_EQ(server.Stderr(), "");
+}
+
 TEST_F(Protocol, HugeAndDeepLinesDoNotHurtTheServer) {
   auto server = StartTestTools();
   std::string padding(10 << 20, 'x');

@@ -16,6 +16,7 @@ class ServerProcess {
     std::string binary;                      // e.g. ORVANE_MCP_BINARY
     std::map<std::string, std::string> env;  // the whole environment of the child
     std::string working_dir;                 // "" = the test's own
+    bool nonblocking_stdout = false;         // as a host that shares such a descriptor leaves it
   };
 
   explicit ServerProcess(Options options);
