@@ -104,21 +104,33 @@ TEST_F(Lifecycle, FailedAnswerWriteIsLoggedAndEndsServing) {
 
 struct ConfigCase {
   const char* name;
-  const char* file_name;  // written into the working directory; "" for none
-  const char* content;
-  bool named_by_env;  // ORVANE_CONFIG names the file (or a missing one)
+  const char* file_name;  // made in the working directory; "" for none
+  const char* content;    // nullptr: file_name is made a directory
+  bool named_by_env;      // ORVANE_CONFIG names the file (or a missing one)
+  const char* fault;      // what the line must say is wrong
 };
 
 TEST_F(Lifecycle, UnreadableConfigStopsBeforeTheBanner) {
   for (const ConfigCase& c : {
-           ConfigCase{"named but missing", "", "", true},
-           ConfigCase{"named, not TOML", "settings.toml", "openapi.host = = 1\n", true},
-           ConfigCase{"default file, not TOML", "config.toml", "[openapi\nhost='x'\n", false},
+           ConfigCase{"named but missing", "", "", true, "no such file"},
+           ConfigCase{"named, not TOML", "settings.toml", "openapi.host = = 1\n", true,
+                      "not valid TOML"},
+           ConfigCase{"default file, not TOML", "config.toml", "[openapi\nhost='x'\n", false,
+                      "not valid TOML"},
+           ConfigCase{"named, a directory", "settings.toml", nullptr, true, "Is a directory"},
+           ConfigCase{"default file, a directory", "config.toml", nullptr, false, "Is a directory"},
        }) {
     SCOPED_TRACE(c.name);
     e2e::TempDir dir;
     std::string path = dir.path() + "/missing.toml";
-    if (*c.file_name != '\0') path = dir.Write(c.file_name, c.content);
+    if (*c.file_name != '\0') {
+      path = dir.path() + "/" + c.file_name;
+      if (c.content == nullptr) {
+        std::filesystem::create_directory(path);
+      } else {
+        dir.Write(c.file_name, c.content);
+      }
+    }
     std::map<std::string, std::string> env;
     if (c.named_by_env) env["ORVANE_CONFIG"] = path;
 
@@ -129,6 +141,7 @@ TEST_F(Lifecycle, UnreadableConfigStopsBeforeTheBanner) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find(c.named_by_env ? path : std::string("config.toml")), std::string::npos)
         << err;
+    EXPECT_NE(err.find(c.fault), std::string::npos) << err;
   }
 }
 

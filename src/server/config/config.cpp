@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <system_error>
+#include <utility>
 
 namespace config {
 namespace {
@@ -29,17 +33,39 @@ std::string EnvNameFor(const std::string& dotted_key) {
   return name;
 }
 
+// The whole file, or what keeps it from being read. The parser's own reading
+// would report an unreadable file as invalid TOML and an empty directory as
+// an empty file.
+std::optional<std::string> ReadText(const std::string& path, std::string& text) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    return std::make_error_code(std::errc::is_a_directory).message();
+  }
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return errno != 0 ? std::generic_category().message(errno) : "cannot be opened";
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return "read failed";
+  text = std::move(bytes).str();
+  return std::nullopt;
+}
+
 std::optional<std::string> LoadStore() {
   std::string path = Env("ORVANE_CONFIG");
+  std::error_code ec;
   if (path.empty()) {
-    std::error_code ec;
     if (!std::filesystem::exists("config.toml", ec)) return std::nullopt;
     path = "config.toml";
-  } else if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) {
+  } else if (!std::filesystem::exists(path, ec)) {
     return "config file " + path + " (named by ORVANE_CONFIG): no such file";
   }
+  std::string text;
+  if (auto fault = ReadText(path, text)) {
+    return "config file " + path + " cannot be read: " + *fault;
+  }
   try {
-    g_store = toml::parse_file(path);
+    g_store = toml::parse(text, path);
   } catch (const toml::parse_error& err) {
     std::ostringstream line;
     line << "config file " << path << " is not valid TOML: " << err.description() << " (line "
