@@ -52,6 +52,7 @@ std::optional<std::string> ReadText(const std::string& path, std::string& text) 
 }
 
 std::optional<std::string> LoadStore() {
+  g_store = toml::table{};  // a start-up without a file sees no earlier file's keys
   std::string path = Env("ORVANE_CONFIG");
   std::error_code ec;
   if (path.empty()) {

@@ -1,0 +1,102 @@
+#include "server/config/config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs in a directory of its own, so that no config.toml of the developer's
+// takes part, and leaves no variable of its own behind.
+class ConfigStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orvane-config-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    Clear();
+  }
+  void TearDown() override {
+    Clear();
+    std::filesystem::current_path(old_cwd_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  static void Clear() {
+    for (const char* name :
+         {"ORVANE_CONFIG", "OPENAPI_HOST", "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE"}) {
+      ::unsetenv(name);
+    }
+  }
+
+  std::string dir_;
+  std::filesystem::path old_cwd_;
+};
+
+struct StoreCase {
+  const char* name;
+  const char* file;  // ./config.toml; nullptr for none
+  std::vector<std::pair<const char*, const char*>> env;
+  const char* host;
+  const char* key;
+  const char* ca_file;
+};
+
+// The rows run in turn in one process, as start-ups would in tests: a row
+// without a file must not see the file of the row before it.
+TEST_F(ConfigStore, FileKeysAndTheirVariables) {
+  const char* file =
+      "[openapi]\nhost = \"https://file.example\"\nca_file = \"/file/ca.pem\"\n"
+      "[token_cache]\nkey = \"file-key\"\n";
+  for (const StoreCase& c : std::vector<StoreCase>{
+           {"file_only", file, {}, "https://file.example", "file-key", "/file/ca.pem"},
+           {"variables_win",
+            file,
+            {{"OPENAPI_HOST", "http://127.0.0.1:1"},
+             {"TOKEN_CACHE_KEY", " env key "},
+             {"OPENAPI_CA_FILE", "/env/ca.pem"}},
+            "http://127.0.0.1:1",
+            " env key ",
+            "/env/ca.pem"},
+           {"empty_variable_counts_as_unset",
+            file,
+            {{"OPENAPI_HOST", ""}},
+            "https://file.example",
+            "file-key",
+            "/file/ca.pem"},
+           {"no_file", nullptr, {}, "", "", ""},
+           {"value_that_is_not_text", "openapi.host = 5\n", {}, "", "", ""},
+           {"no_file_variables_only", nullptr, {{"OPENAPI_HOST", "h"}}, "h", "", ""},
+       }) {
+    SCOPED_TRACE(c.name);
+    Clear();
+    std::filesystem::remove(dir_ + "/config.toml");
+    if (c.file != nullptr) std::ofstream(dir_ + "/config.toml") << c.file;
+    for (const auto& [name, value] : c.env) ::setenv(name, value, 1);
+
+    ASSERT_EQ(config::StdioInit(), std::nullopt);
+    EXPECT_EQ(config::GetOpenAPIHost(), c.host);
+    EXPECT_EQ(config::Current().AesEnCryptSecret, c.key);
+    EXPECT_EQ(config::Current().OpenApiCaFile, c.ca_file);
+  }
+}
+
+TEST_F(ConfigStore, HostIsReadAnewOnEveryCall) {
+  std::ofstream(dir_ + "/config.toml") << "openapi.host = \"https://file.example\"\n";
+  ASSERT_EQ(config::StdioInit(), std::nullopt);
+  EXPECT_EQ(config::GetOpenAPIHost(), "https://file.example");
+  ::setenv("OPENAPI_HOST", "http://127.0.0.1:2", 1);
+  EXPECT_EQ(config::GetOpenAPIHost(), "http://127.0.0.1:2");
+}
+
+}  // namespace
