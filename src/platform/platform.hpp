@@ -23,6 +23,11 @@ void LogLine(std::string_view message);
 // error's text on failure.
 std::optional<std::string> WriteStdout(std::string_view bytes);
 
+// Puts the null device on each of standard input, output and error that the
+// process was started without, before any other descriptor can take its
+// number and be read as input or receive the answers.
+void ClaimStandardStreams();
+
 // Stop signals (SIGINT, SIGTERM): after Install, neither ends the process; the
 // first one makes StopRequested() true and wakes ReadStdin.
 void InstallStopSignals();

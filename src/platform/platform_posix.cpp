@@ -88,6 +88,14 @@ std::optional<std::string> WriteStdout(std::string_view bytes) {
   return std::nullopt;
 }
 
+void ClaimStandardStreams() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is this one: those below it are taken by now.
+    ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  }
+}
+
 void InstallStopSignals() {
   if (g_stop_pipe[0] < 0 && ::pipe(g_stop_pipe) == 0) {
     for (int fd : g_stop_pipe) {

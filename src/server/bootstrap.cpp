@@ -23,6 +23,7 @@ mcp::Server NewServer(const tools::ToolMapType& extra_tools) {
 }
 
 int StdioInit(const tools::ToolMapType& extra_tools) {
+  platform::ClaimStandardStreams();
   if (auto error = config::StdioInit()) {
     platform::LogLine(*error);
     return 1;

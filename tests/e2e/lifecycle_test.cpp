@@ -50,6 +50,16 @@ TEST_F(Lifecycle, FinalLineWithoutLineFeedIsDropped) {
   EXPECT_EQ(server->Stderr(), "");
 }
 
+// A host may start the server without a standard input; that is no input at
+// all, not a wait for a stop signal.
+TEST_F(Lifecycle, ClosedStdinIsTheEndOfInput) {
+  testsupport::ServerProcess server({ORVANE_MCP_BINARY, {}, dir_.path(), false, true});
+  ASSERT_EQ(server.ReadLine(), kBanner);
+  EXPECT_EQ(server.Wait(std::chrono::seconds(3)), 0);
+  EXPECT_EQ(server.RemainingStdout(), "");
+  EXPECT_EQ(server.Stderr(), "");
+}
+
 TEST_F(Lifecycle, StopSignalWhileIdle) {
   for (int signal_number : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal_number);

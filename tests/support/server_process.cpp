@@ -107,7 +107,11 @@ ServerProcess::ServerProcess(Options options) : impl_(std::make_unique<Impl>()) 
   if (pid == 0) {
     // Only async-signal-safe calls from here to exec.
     ::signal(SIGPIPE, SIG_DFL);
-    ::dup2(in[0], STDIN_FILENO);
+    if (options.closed_stdin) {
+      ::close(STDIN_FILENO);
+    } else {
+      ::dup2(in[0], STDIN_FILENO);
+    }
     ::dup2(out[1], STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
     if (options.nonblocking_stdout) {

@@ -17,6 +17,7 @@ class ServerProcess {
     std::map<std::string, std::string> env;  // the whole environment of the child
     std::string working_dir;                 // "" = the test's own
     bool nonblocking_stdout = false;         // as a host that shares such a descriptor leaves it
+    bool closed_stdin = false;               // the child starts without a standard input
   };
 
   explicit ServerProcess(Options options);
