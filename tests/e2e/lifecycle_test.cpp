@@ -1,5 +1,6 @@
 // Start-up and the ways the process ends, seen from outside.
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,22 @@ TEST_F(Lifecycle, ClosedStdinIsTheEndOfInput) {
   EXPECT_EQ(server.Wait(std::chrono::seconds(3)), 0);
   EXPECT_EQ(server.RemainingStdout(), "");
   EXPECT_EQ(server.Stderr(), "");
+}
+
+// The suite itself may run without a standard input; the child's pipes then
+// take the low descriptor numbers and must still reach the child.
+TEST_F(Lifecycle, HarnessServesWhenTheTestRunsWithoutStdin) {
+  int saved = ::dup(STDIN_FILENO);  // -1 when the suite already runs so
+  ::close(STDIN_FILENO);
+  auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_);
+  if (saved >= 0) {
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+  }
+  ASSERT_EQ(server->ReadLine(), kBanner);
+  EXPECT_EQ(server->Call(kPing), kPong);
+  server->CloseStdin();
+  EXPECT_EQ(server->Wait(), 0);
 }
 
 TEST_F(Lifecycle, StopSignalWhileIdle) {

@@ -114,6 +114,9 @@ ServerProcess::ServerProcess(Options options) : impl_(std::make_unique<Impl>()) 
     }
     ::dup2(out[1], STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
+    // A pipe end that already had its standard number was not duplicated and
+    // still carries close-on-exec.
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::fcntl(fd, F_SETFD, 0);
     if (options.nonblocking_stdout) {
       ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     }
