@@ -48,11 +48,18 @@ std::string ReplaceInvalidUtf8(std::string_view bytes) {
 }
 
 // nlohmann prefixes its texts with "[json.exception.parse_error.101] ", which
-// tells a tool's user nothing.
+// tells a tool's user nothing, and ends them with "; last read: '…'", a quote
+// of the reply around the fault. A token reply's quote would carry the token
+// into the log and the error text, so it is cut.
 std::string ReaderMessage(const std::string& what) {
-  if (what.empty() || what.front() != '[') return what;
-  std::size_t end = what.find("] ");
-  return end == std::string::npos ? what : what.substr(end + 2);
+  std::string message = what;
+  if (!message.empty() && message.front() == '[') {
+    if (std::size_t end = message.find("] "); end != std::string::npos) message.erase(0, end + 2);
+  }
+  if (std::size_t quote = message.find("; last read: "); quote != std::string::npos) {
+    message.erase(quote);
+  }
+  return message;
 }
 
 const model::Record& EnvelopeRecord() {

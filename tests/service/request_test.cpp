@@ -259,6 +259,9 @@ TEST_F(RequestTest, TokenEndpointFailuresLeaveTheResponseOutOfTheLog) {
       R"(<p>secret-token-1</p>)",
       R"({"code":5,"msg":"refused","data":{"access_token":"secret-token-2"}})",
       R"({"code":0,"data":{"access_token":["secret-token-3"]}})",
+      // Unreadable replies whose reader error would quote the text around the fault.
+      R"({"code":0,"data":{"access_token":"secret-token-4)",
+      "{\"code\":0,\"data\":{\"access_token\":\"secret-token-5\t\"}}",
   };
   for (const auto& body : bodies) {
     api_.Reply("POST", path, Answer(body));
@@ -274,6 +277,7 @@ TEST_F(RequestTest, TokenEndpointFailuresLeaveTheResponseOutOfTheLog) {
     EXPECT_EQ(lines[0].find("response="), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].find("secret-token"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].find("the-app-secret"), std::string::npos) << lines[0];
+    EXPECT_EQ(result.error->find("secret-token"), std::string::npos) << *result.error;
   }
 }
 
