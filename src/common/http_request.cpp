@@ -131,16 +131,6 @@ std::string CheckAbsoluteUrl(const std::string& url, Origin& origin) {
   return "";
 }
 
-// The address for error texts, with any password in it masked.
-std::string DisplayUrl(const std::string& url) {
-  curl::Url parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-    return url;
-  }
-  if (UrlPart(parsed.get(), CURLUPART_PASSWORD).empty()) return url;
-  curl_url_set(parsed.get(), CURLUPART_PASSWORD, "xxxxx", 0);
-  return UrlPart(parsed.get(), CURLUPART_URL);
-}
 
 // ---- One hop --------------------------------------------------------------
 
@@ -153,7 +143,7 @@ struct Target {
 };
 
 HttpResponse Failure(const Target& target, const std::string& message, std::string body = "") {
-  return {std::move(body), target.method + " " + DisplayUrl(target.url) + ": " + message};
+  return {std::move(body), target.method + " " + RedactUrl(target.url) + ": " + message};
 }
 
 bool IsFollowedRedirect(long status) {
@@ -466,6 +456,16 @@ std::string CanonicalHeaderKey(const std::string& name) {
     upper = c == '-';
   }
   return canonical;
+}
+
+std::string RedactUrl(const std::string& url) {
+  curl::Url parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    return url;
+  }
+  if (UrlPart(parsed.get(), CURLUPART_PASSWORD).empty()) return url;
+  curl_url_set(parsed.get(), CURLUPART_PASSWORD, "xxxxx", 0);
+  return UrlPart(parsed.get(), CURLUPART_URL);
 }
 
 }  // namespace common

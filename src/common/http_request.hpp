@@ -36,6 +36,10 @@ HttpResponse Request(const std::string& url, const std::string& method,
                      const std::string& post_data, const std::vector<const HeaderMap*>& headers,
                      const HttpOptions& options = {});
 
+// The address with any password in its user information replaced by "xxxxx",
+// for log lines and error texts.
+std::string RedactUrl(const std::string& url);
+
 // "content-type" -> "Content-Type"; a name holding a character that is not
 // allowed in header names comes back unchanged.
 std::string CanonicalHeaderKey(const std::string& name);

@@ -238,8 +238,10 @@ ApiResult OrvaneOpenApiService::Request(const std::string& method, const std::st
   if (!AccessToken.empty()) headers["access_token"] = AccessToken;
 
   common::HttpResponse reply = common::Request(url, method, body, {&headers}, http);
+  // A password written into the configured address must not reach the log.
+  auto logged_url = [&url] { return common::RedactUrl(url); };
   if (!reply) {
-    common::LogLine(kRequestFailed, {{"url", url}, {"error", reply.error}});
+    common::LogLine(kRequestFailed, {{"url", logged_url()}, {"error", reply.error}});
     return ApiResult{std::move(reply.body), std::move(reply.error)};
   }
 
@@ -257,11 +259,11 @@ ApiResult OrvaneOpenApiService::Request(const std::string& method, const std::st
     return ApiResult{std::move(reply.body), std::move(err)};
   }
   if (envelope.IsError()) {
-    common::LogLine(kEndpointError, fields({{"url", url}}, envelope.Message));
+    common::LogLine(kEndpointError, fields({{"url", logged_url()}}, envelope.Message));
     return ApiResult{std::move(reply.body), std::move(envelope.Message)};
   }
   if (auto err = envelope.ParseData(target)) {
-    common::LogLine(kReadFailed, fields({{"url", url}}, *err));
+    common::LogLine(kReadFailed, fields({{"url", logged_url()}}, *err));
     return ApiResult{std::move(reply.body), std::move(err)};
   }
   return ApiResult{std::move(reply.body), std::nullopt};

@@ -186,6 +186,20 @@ TEST_F(RequestTest, ExchangeFailureLogsLineA) {
   EXPECT_TRUE(api_.Requests().empty());
 }
 
+TEST_F(RequestTest, PasswordInTheBaseAddressNeverReachesTheLog) {
+  api_.Reply("GET", "/open/v1/user_info", Answer(R"({"code":7,"msg":"no"})"));
+  const std::string base = api_.BaseUrl();  // "http://127.0.0.1:PORT"
+  testing_util::CaptureStderr err;
+  auto s = Service("http://user:pa55word@" + base.substr(std::string("http://").size()));
+  auto result = s.Request("GET", "/open/v1/user_info", nullptr, nullptr);
+  err.Restore();
+  ASSERT_FALSE(result);
+  auto lines = Lines(err.Text());
+  ASSERT_EQ(lines.size(), 1u) << err.Text();
+  EXPECT_EQ(lines[0].find("pa55word"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("url=http://user:xxxxx@127.0.0.1:"), std::string::npos) << lines[0];
+}
+
 TEST_F(RequestTest, StatusCodePlaysNoPart) {
   const std::string reply = R"({"code":0,"msg":"","data":{"name":"n"}})";
   api_.Reply("GET", "/open/v1/user_info", Answer(reply, 500));
