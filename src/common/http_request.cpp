@@ -131,7 +131,6 @@ std::string CheckAbsoluteUrl(const std::string& url, Origin& origin) {
   return "";
 }
 
-
 // ---- One hop --------------------------------------------------------------
 
 struct Target {
@@ -391,9 +390,17 @@ std::string FollowRedirect(Target& target, long status, const std::string& locat
   std::string scheme = UrlPart(next.get(), CURLUPART_SCHEME);
   if (!IsHttpScheme(scheme)) return "redirect to unsupported URL scheme \"" + scheme + "\"";
 
+  const bool keeps_body = status == 307 || status == 308;
+  const bool cross_origin = !(OriginOf(next.get()) == home);
+  // The body can hold the application's secret (the token request does): it
+  // stays with the configured origin just like the token header.
+  if (cross_origin && keeps_body && !target.body.empty()) {
+    return "refusing to resend the request body to another origin after a " +
+           std::to_string(status) + " redirect";
+  }
   target.url = UrlPart(next.get(), CURLUPART_URL);
-  target.cross_origin = !(OriginOf(next.get()) == home);
-  if (status != 307 && status != 308 && target.method != "GET" && target.method != "HEAD") {
+  target.cross_origin = cross_origin;
+  if (!keeps_body && target.method != "GET" && target.method != "HEAD") {
     target.method = "GET";
     target.body.clear();
     RemoveField(target.headers, "Content-Type");

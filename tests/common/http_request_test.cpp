@@ -463,6 +463,27 @@ TEST_F(HttpRedirectTest, TokenStaysWithTheOriginalOrigin) {
   EXPECT_EQ(home_.RequestsTo("/end")[0].target, "/end");
 }
 
+TEST_F(HttpRedirectTest, BodyNeverFollowsToAnotherOrigin) {
+  other_.Reply("POST", "/end", Reply(200, "other"));
+  other_.Reply("GET", "/end", Reply(200, "other"));
+  for (int status : {307, 308}) {
+    SCOPED_TRACE(status);
+    home_.Reply("POST", "/token", RedirectTo(other_.BaseUrl() + "/end", status));
+    HttpResponse response = Call(home_.BaseUrl() + "/token", "POST", R"({"secret_key":"s3cr3t"})",
+                                 {{"content-type", "application/json"}});
+    EXPECT_NE(response.error.find("another origin"), std::string::npos) << response.error;
+    EXPECT_EQ(response.error.find("s3cr3t"), std::string::npos);
+    EXPECT_TRUE(other_.Requests().empty());
+  }
+  // A redirect that drops the body anyway may still leave.
+  home_.Reply("POST", "/token", RedirectTo(other_.BaseUrl() + "/end", 303));
+  HttpResponse response = Call(home_.BaseUrl() + "/token", "POST", R"({"secret_key":"s3cr3t"})");
+  EXPECT_EQ(response.error, "");
+  EXPECT_EQ(response.body, "other");
+  ASSERT_EQ(other_.Requests().size(), 1u);
+  EXPECT_EQ(other_.Requests()[0].body, "");
+}
+
 TEST_F(HttpRedirectTest, AtMostTenRedirects) {
   for (int i = 0; i <= 10; ++i) {
     home_.Reply("GET", "/r" + std::to_string(i), RedirectTo("/r" + std::to_string(i + 1)));
