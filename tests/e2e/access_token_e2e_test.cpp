@@ -19,7 +19,7 @@ namespace {
 
 using nlohmann::json;
 using testsupport::FakeOpenApi;
-using testsupport::FakeReply;
+using testsupport::Answer;
 
 constexpr const char* kSecret = "secret-that-must-never-be-logged";
 constexpr const char* kKey = "key-that-is-24-bytes-lng";
@@ -27,12 +27,6 @@ constexpr const char* kKey = "key-that-is-24-bytes-lng";
 std::string UserInfoCall(int id) {
   return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
          R"(,"method":"tools/call","params":{"name":"get_user_info"}})";
-}
-
-FakeReply Ok(std::string body) {
-  FakeReply reply;
-  reply.body = std::move(body);
-  return reply;
 }
 
 json Result(const std::optional<std::string>& line) {
@@ -61,9 +55,9 @@ TEST_F(AccessTokenEndToEnd, OneTokenRequestServesLaterCallsAndLaterRunsOverOneCo
   const std::string token_reply =
       R"({"code":0,"msg":"ok","data":{"access_token":"tok-live","expire_in":)" +
       std::to_string(std::time(nullptr) + 7200) + "}}";
-  api.Reply("POST", "/open/v1/access_token", Ok(token_reply));
+  api.Reply("POST", "/open/v1/access_token", Answer(token_reply));
   const std::string info = R"({"code":0,"msg":"ok","data":{"name":"n"}})";
-  api.Reply("GET", "/open/v1/user_info", Ok(info));
+  api.Reply("GET", "/open/v1/user_info", Answer(info));
 
   {
     auto server = Spawn(ORVANE_MCP_BINARY, dir_, Env(api));
@@ -104,8 +98,8 @@ TEST_F(AccessTokenEndToEnd, OneTokenRequestServesLaterCallsAndLaterRunsOverOneCo
 TEST_F(AccessTokenEndToEnd, RefusedTokenRequestIsAnErrorResultAndTheToolIsNotCalled) {
   FakeOpenApi api;
   api.Reply("POST", "/open/v1/access_token",
-            Ok(R"({"code":10002,"msg":"secret_key 错误"})"));
-  api.Reply("GET", "/open/v1/user_info", Ok(R"({"code":0})"));
+            Answer(R"({"code":10002,"msg":"secret_key 错误"})"));
+  api.Reply("GET", "/open/v1/user_info", Answer(R"({"code":0})"));
   auto server = Spawn(ORVANE_MCP_BINARY, dir_, Env(api));
   ASSERT_EQ(server->ReadLine(), kBanner);
 
@@ -126,7 +120,7 @@ TEST_F(AccessTokenEndToEnd, RefusedTokenRequestIsAnErrorResultAndTheToolIsNotCal
 TEST_F(AccessTokenEndToEnd, HttpsWithTheConfiguredCaBundle) {
   FakeOpenApi api(FakeOpenApi::Scheme::kHttps);
   api.ReplyToken("tok-tls", std::time(nullptr) + 7200);
-  api.Reply("GET", "/open/v1/user_duration", Ok(R"({"code":0,"data":{}})"));
+  api.Reply("GET", "/open/v1/user_duration", Answer(R"({"code":0,"data":{}})"));
   auto server = Spawn(ORVANE_MCP_BINARY, dir_, Env(api));
   ASSERT_EQ(server->ReadLine(), kBanner);
 

@@ -164,11 +164,7 @@ class ToolsE2ETest : public ::testing::Test {
   }
 
   // A 200 reply carrying `body` as it stands.
-  static testsupport::FakeReply Ok(const std::string& body) {
-    testsupport::FakeReply reply;
-    reply.body = body;
-    return reply;
-  }
+  static testsupport::FakeReply Ok(const std::string& body) { return testsupport::Answer(body); }
 
   testsupport::FakeOpenApi api_;
   std::string source_dir_;

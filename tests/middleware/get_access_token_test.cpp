@@ -16,15 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::FakeOpenApi;
+using testsupport::Answer;
 using testsupport::FakeReply;
 
-// A canned reply with the given body; status 200 unless stated.
-FakeReply Answer(std::string body, int status = 200) {
-  FakeReply reply;
-  reply.status = status;
-  reply.body = std::move(body);
-  return reply;
-}
 
 constexpr const char* kTokenPath = "/open/v1/access_token";
 

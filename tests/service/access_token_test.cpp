@@ -22,15 +22,9 @@ namespace fs = std::filesystem;
 using service::OrvaneOpenApiService;
 using service::TokenResult;
 using testsupport::FakeOpenApi;
+using testsupport::Answer;
 using testsupport::FakeReply;
 
-// A canned reply with the given body; status 200 unless stated.
-FakeReply Answer(std::string body, int status = 200) {
-  FakeReply reply;
-  reply.status = status;
-  reply.body = std::move(body);
-  return reply;
-}
 
 constexpr const char* kTokenPath = "/open/v1/access_token";
 const std::string kKey = "0123456789abcdef01234567";  // 24 bytes: AES-192

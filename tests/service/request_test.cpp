@@ -14,16 +14,10 @@ namespace {
 
 using service::OrvaneOpenApiService;
 using testsupport::FakeOpenApi;
+using testsupport::Answer;
 using testsupport::FakeReply;
 using Json = nlohmann::json;
 
-// A canned reply with the given body; status 200 unless stated.
-FakeReply Answer(std::string body, int status = 200) {
-  FakeReply reply;
-  reply.status = status;
-  reply.body = std::move(body);
-  return reply;
-}
 
 const model::Record kUserInfo{
     "GetUserInfoData",

@@ -371,4 +371,11 @@ void FakeOpenApi::ClearRequests() {
   impl_->requests.clear();
 }
 
+FakeReply Answer(std::string body, int status) {
+  FakeReply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  return reply;
+}
+
 }  // namespace testsupport

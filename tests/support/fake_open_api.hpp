@@ -22,6 +22,9 @@ struct FakeReply {
   std::optional<std::size_t> drop_after;
 };
 
+// A plain reply carrying `body` as it stands.
+FakeReply Answer(std::string body, int status = 200);
+
 // One request as the fake received it.
 struct RecordedRequest {
   std::string method;
