@@ -10,9 +10,17 @@
 namespace common::crypto {
 namespace {
 
-constexpr int kNonceSize = 12;
-constexpr int kTagSize = 16;
-constexpr std::size_t kMaxEvpLength = std::numeric_limits<int>::max() - kTagSize;
+constexpr std::size_t kNonceSize = 12;
+constexpr std::size_t kTagSize = 16;
+// EVP lengths are int; a token reply never comes near that limit, but a
+// larger input must fail rather than be truncated.
+constexpr std::size_t kMaxLength = std::numeric_limits<int>::max() - kTagSize;
+
+base::Failure<CryptoError> Refused(Stage stage, std::string cause) {
+  return base::Fail(CryptoError{stage, std::move(cause)});
+}
+
+// ---- The cipher backend: OpenSSL. A port replaces these two functions. ----
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
@@ -27,120 +35,90 @@ std::string OpensslError(const char* fallback) {
   return buf;
 }
 
-SealResult Failure(Stage stage, std::string cause) {
-  SealResult r;
-  r.failed_at = stage;
-  r.error = std::move(cause);
-  return r;
-}
-
-const EVP_CIPHER* CipherFor(std::size_t key_size) {
-  switch (key_size) {
-    case 16:
-      return EVP_aes_128_gcm();
-    case 24:
-      return EVP_aes_192_gcm();
-    case 32:
-      return EVP_aes_256_gcm();
-    default:
-      return nullptr;
-  }
-}
-
 const unsigned char* Bytes(std::string_view s) {
   return reinterpret_cast<const unsigned char*>(s.data());
 }
-unsigned char* Bytes(std::string& s) {
-  return reinterpret_cast<unsigned char*>(s.data());
+
+base::Result<std::string, CryptoError> RandomNonce() {
+  std::string nonce(kNonceSize, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), kNonceSize) != 1) {
+    return Refused(Stage::kRandom, OpensslError("random source failed"));
+  }
+  return nonce;
 }
 
-// Sets up a context for `key`; a failed result names the stage that refused.
-SealResult Setup(std::string_view key, bool encrypt, CipherCtx& ctx) {
-  const EVP_CIPHER* cipher = CipherFor(key.size());
-  if (cipher == nullptr) {
-    return Failure(Stage::kCipher, "invalid key size " + std::to_string(key.size()));
+// AES-GCM over `input` with a key of 16, 24 or 32 bytes. Encrypting gives
+// ciphertext | tag; decrypting takes ciphertext | tag and gives the plaintext,
+// or kOpen when the tag does not match.
+base::Result<std::string, CryptoError> Gcm(bool encrypt, std::string_view key,
+                                           std::string_view nonce, std::string_view input) {
+  const EVP_CIPHER* cipher = key.size() == 16   ? EVP_aes_128_gcm()
+                             : key.size() == 24 ? EVP_aes_192_gcm()
+                                                : EVP_aes_256_gcm();
+  CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  if (!ctx) return Refused(Stage::kGcm, OpensslError("cannot allocate cipher context"));
+  const std::size_t text_size = encrypt ? input.size() : input.size() - kTagSize;
+  std::string out(text_size + (encrypt ? kTagSize : 0), '\0');
+  auto* text = reinterpret_cast<unsigned char*>(out.data());
+  std::string tag(encrypt ? std::string(kTagSize, '\0') : std::string(input.substr(text_size)));
+  if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, nullptr, nullptr, encrypt ? 1 : 0) != 1 ||
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1 ||
+      EVP_CipherInit_ex(ctx.get(), nullptr, nullptr, Bytes(key), Bytes(nonce), -1) != 1 ||
+      (!encrypt &&
+       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1)) {
+    return Refused(Stage::kGcm, OpensslError("cannot set up GCM"));
   }
-  ctx.reset(EVP_CIPHER_CTX_new());
-  if (!ctx) return Failure(Stage::kGcm, OpensslError("cannot allocate cipher context"));
-  int ok = encrypt ? EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, nullptr, nullptr)
-                   : EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, nullptr, nullptr);
-  if (ok != 1 || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1) {
-    return Failure(Stage::kGcm, OpensslError("cannot set up GCM"));
+  const Stage fault = encrypt ? Stage::kGcm : Stage::kOpen;
+  int written = 0;
+  int tail = 0;
+  if ((text_size > 0 && EVP_CipherUpdate(ctx.get(), text, &written, Bytes(input),
+                                         static_cast<int>(text_size)) != 1) ||
+      EVP_CipherFinal_ex(ctx.get(), text + written, &tail) != 1 ||
+      (encrypt &&
+       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, text + text_size) != 1)) {
+    if (!encrypt) ERR_clear_error();
+    return Refused(fault, encrypt ? OpensslError("encryption failed") : "");
   }
-  return {};
+  return out;
+}
+
+// ---- Framing, the same for every backend ----------------------------------
+
+bool ValidKeySize(std::string_view key) {
+  return key.size() == 16 || key.size() == 24 || key.size() == 32;
 }
 
 }  // namespace
 
-SealResult Seal(std::string_view key, std::string_view plaintext) {
-  CipherCtx ctx(nullptr, &EVP_CIPHER_CTX_free);
-  if (SealResult r = Setup(key, true, ctx); !r) return r;
-
-  std::string out(kNonceSize + plaintext.size() + kTagSize, '\0');
-  unsigned char* nonce = Bytes(out);
-  if (RAND_bytes(nonce, kNonceSize) != 1) {
-    return Failure(Stage::kRandom, OpensslError("random source failed"));
+CryptoResult Seal(std::string_view key, std::string_view plaintext) {
+  if (!ValidKeySize(key)) {
+    return Refused(Stage::kCipher, "invalid key size " + std::to_string(key.size()));
   }
-  if (EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, Bytes(key), nonce) != 1) {
-    return Failure(Stage::kGcm, OpensslError("cannot set up GCM"));
-  }
-  unsigned char* cipher_text = nonce + kNonceSize;
-  int written = 0;
-  // EVP lengths are int; a token reply never comes near that limit, but a
-  // larger input must fail rather than be truncated.
-  if (plaintext.size() > kMaxEvpLength) {
-    return Failure(Stage::kGcm, "plaintext too large");
-  }
-  if (!plaintext.empty() && EVP_EncryptUpdate(ctx.get(), cipher_text, &written, Bytes(plaintext),
-                                              static_cast<int>(plaintext.size())) != 1) {
-    return Failure(Stage::kGcm, OpensslError("encryption failed"));
-  }
-  int tail = 0;
-  if (EVP_EncryptFinal_ex(ctx.get(), cipher_text + written, &tail) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize,
-                          cipher_text + plaintext.size()) != 1) {
-    return Failure(Stage::kGcm, OpensslError("encryption failed"));
-  }
-  SealResult r;
-  r.bytes = std::move(out);
-  return r;
+  if (plaintext.size() > kMaxLength) return Refused(Stage::kGcm, "plaintext too large");
+  CryptoResult nonce = RandomNonce();
+  if (!nonce) return nonce;
+  CryptoResult body = Gcm(true, key, nonce.value(), plaintext);
+  if (!body) return body;
+  return nonce.value() + body.value();
 }
 
-SealResult Open(std::string_view key, std::string_view sealed) {
-  CipherCtx ctx(nullptr, &EVP_CIPHER_CTX_free);
-  if (SealResult r = Setup(key, false, ctx); !r) return r;
-
-  if (sealed.size() < static_cast<std::size_t>(kNonceSize)) {
-    return Failure(Stage::kNonce, "sealed data shorter than the nonce");
+CryptoResult Open(std::string_view key, std::string_view sealed) {
+  if (!ValidKeySize(key)) {
+    return Refused(Stage::kCipher, "invalid key size " + std::to_string(key.size()));
+  }
+  if (sealed.size() < kNonceSize) {
+    return Refused(Stage::kNonce, "sealed data shorter than the nonce");
   }
   // One cause for every refusal: a short tail, a wrong key and altered bytes
   // must not be told apart by whoever reads the message.
   const std::string kAuthFailed = "message authentication failed";
   std::string_view body = sealed.substr(kNonceSize);
-  if (body.size() < static_cast<std::size_t>(kTagSize) || body.size() > kMaxEvpLength) {
-    return Failure(Stage::kOpen, kAuthFailed);
+  if (body.size() < kTagSize || body.size() > kMaxLength) {
+    return Refused(Stage::kOpen, kAuthFailed);
   }
-  std::size_t text_size = body.size() - kTagSize;
-  std::string tag(body.substr(text_size));
-  if (EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, Bytes(key), Bytes(sealed)) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1) {
-    return Failure(Stage::kGcm, OpensslError("cannot set up GCM"));
-  }
-  std::string plain(text_size, '\0');
-  int written = 0;
-  if (text_size > 0 && EVP_DecryptUpdate(ctx.get(), Bytes(plain), &written, Bytes(body),
-                                         static_cast<int>(text_size)) != 1) {
-    ERR_clear_error();
-    return Failure(Stage::kOpen, kAuthFailed);
-  }
-  int tail = 0;
-  if (EVP_DecryptFinal_ex(ctx.get(), Bytes(plain) + written, &tail) != 1) {
-    ERR_clear_error();
-    return Failure(Stage::kOpen, kAuthFailed);
-  }
-  SealResult r;
-  r.bytes = std::move(plain);
-  return r;
+  CryptoResult plain = Gcm(false, key, sealed.substr(0, kNonceSize), body);
+  if (!plain && plain.error().stage == Stage::kOpen) return Refused(Stage::kOpen, kAuthFailed);
+  return plain;
 }
 
 }  // namespace common::crypto

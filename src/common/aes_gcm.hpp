@@ -3,23 +3,26 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
+
 namespace common::crypto {
 
-// AES-GCM with a 12-byte nonce and a 16-byte tag, no additional data. The one
-// place that knows the crypto backend, so another platform swaps this file only.
-enum class Stage { kNone, kCipher, kGcm, kNonce, kOpen, kRandom };
+// AES-GCM with a 12-byte nonce and a 16-byte tag, no additional data.
+// CryptoResult bytes are nonce | ciphertext | tag.
 
-struct SealResult {
-  std::string bytes;  // nonce | ciphertext | tag, or the plaintext for Open
-  Stage failed_at = Stage::kNone;
-  std::string error;  // cause, never holding key or plaintext
+// Where a seal or open was refused: the caller words its message by it.
+enum class Stage { kCipher, kGcm, kNonce, kOpen, kRandom };
 
-  explicit operator bool() const { return failed_at == Stage::kNone; }
+struct CryptoError {
+  Stage stage = Stage::kGcm;
+  std::string cause;  // never holds key or plaintext
 };
 
+using CryptoResult = base::Result<std::string, CryptoError>;
+
 // Key of 16, 24 or 32 bytes (AES-128/192/256); other lengths fail at kCipher.
-SealResult Seal(std::string_view key, std::string_view plaintext);
-// kNonce when shorter than the nonce; kOpen when authentication fails.
-SealResult Open(std::string_view key, std::string_view sealed);
+CryptoResult Seal(std::string_view key, std::string_view plaintext);
+// The plaintext. kNonce when shorter than the nonce; kOpen when authentication fails.
+CryptoResult Open(std::string_view key, std::string_view sealed);
 
 }  // namespace common::crypto

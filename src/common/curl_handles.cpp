@@ -72,4 +72,12 @@ Easy NewEasy(const std::string& extra_ca_file) {
   return easy;
 }
 
+std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, flags) != CURLUE_OK || text == nullptr) return "";
+  std::string copy(text);
+  curl_free(text);
+  return copy;
+}
+
 }  // namespace common::curl

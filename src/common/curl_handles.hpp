@@ -34,6 +34,9 @@ class HeaderList {
   curl_slist* head_ = nullptr;
 };
 
+// One part of a parsed address; "" when it has none.
+std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0);
+
 // A new easy handle attached to the process-wide cache of connections, TLS
 // sessions and DNS answers kept for the given extra CA file. Connections
 // verified against one set of trusted CAs are never handed to a call that

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace common {
 
@@ -21,27 +21,24 @@ struct HttpOptions {
 
 using HeaderMap = std::map<std::string, std::string>;
 
+// One request as the caller describes it.
+struct HttpRequest {
+  std::string url = {};             // absolute, http or https
+  std::string method = "GET";  // "" also means GET
+  std::string body = {};            // empty: no body, except that POST, PUT and PATCH send a length of 0
+  HeaderMap headers = {};           // sent under their canonical names
+};
+
 // The reply body and, on failure, the error's text. A failed body read keeps
 // the bytes read so far beside the error.
 struct HttpResponse {
-  std::string body;
-  std::string error;
+  std::string body = {};
+  std::optional<std::string> error;
 
-  explicit operator bool() const { return error.empty(); }
+  explicit operator bool() const { return !error.has_value(); }
 };
 
-// One HTTP exchange. method "" means GET; empty post_data sends no body. Only
-// the first header map is looked at. The status code is not judged.
-HttpResponse Request(const std::string& url, const std::string& method,
-                     const std::string& post_data, const std::vector<const HeaderMap*>& headers,
-                     const HttpOptions& options = {});
-
-// The address with any password in its user information replaced by "xxxxx",
-// for log lines and error texts.
-std::string RedactUrl(const std::string& url);
-
-// "content-type" -> "Content-Type"; a name holding a character that is not
-// allowed in header names comes back unchanged.
-std::string CanonicalHeaderKey(const std::string& name);
+// One HTTP exchange, redirects followed. The status code is not judged.
+HttpResponse Request(const HttpRequest& request, const HttpOptions& options = {});
 
 }  // namespace common

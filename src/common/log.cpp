@@ -1,5 +1,6 @@
 #include "common/log.hpp"
 
+#include "common/quote.hpp"
 #include "platform/platform.hpp"
 
 namespace common {
@@ -17,39 +18,6 @@ bool NeedsQuotes(std::string_view value) {
   return false;
 }
 
-void AppendQuoted(std::string_view value, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (unsigned char c : value) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (IsControl(c)) {
-          out += "\\x";
-          out += kHex[c >> 4];
-          out += kHex[c & 0x0F];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-}
-
 }  // namespace
 
 std::string FormatLogLine(std::string_view message, const std::vector<LogField>& fields) {
@@ -59,7 +27,7 @@ std::string FormatLogLine(std::string_view message, const std::vector<LogField>&
     line += key;
     line += '=';
     if (NeedsQuotes(value)) {
-      AppendQuoted(value, line);
+      line += Quote(value);
     } else {
       line += value;
     }

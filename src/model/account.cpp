@@ -24,6 +24,15 @@ const Record& GetUserDurationData() {
   return record;
 }
 
+const Record& GetAccessTokenData() {
+  static const Record record{"GetAccessTokenData",
+                             {
+                                 {"AccessToken", "access_token", Text()},
+                                 {"ExpireIn", "expire_in", Integer()},
+                             }};
+  return record;
+}
+
 const Record& FontListResp() {
   static const Record record{"FontListResp",
                              {

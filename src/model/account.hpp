@@ -8,6 +8,9 @@ namespace model {
 const Record& GetUserInfoData();
 const Record& GetUserDurationData();
 
+// The token endpoint's "data", also the content of the token cache file.
+const Record& GetAccessTokenData();
+
 const Record& FontListResp();
 const Record& FontListData();  // one font
 

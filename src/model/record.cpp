@@ -2,22 +2,14 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
+
+#include "base/ascii.hpp"
 
 namespace model {
 namespace {
 
 using Json = nlohmann::json;
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 const std::string& KeyOf(const Field& field) {
   return field.json_key ? *field.json_key : field.name;
@@ -30,7 +22,7 @@ const Field* FieldFor(const Record& record, std::string_view member) {
     if (KeyOf(f) == member) return &f;
   }
   for (const Field& f : record.fields) {
-    if (EqualsIgnoringAsciiCase(KeyOf(f), member)) return &f;
+    if (base::EqualsIgnoringAsciiCase(KeyOf(f), member)) return &f;
   }
   return nullptr;
 }
@@ -158,15 +150,24 @@ FieldType Optional(const Record& record) {
   return FieldType{FieldType::Kind::kOptionalRecord, &record, nullptr};
 }
 
-std::string Check(const nlohmann::json& data, const FieldType& target) {
-  return CheckAt(data, target, Place{});
+base::Status Check(const nlohmann::json& data, const FieldType& target) {
+  std::string err = CheckAt(data, target, Place{});
+  if (!err.empty()) return base::Fail(std::move(err));
+  return base::Ok{};
+}
+
+const FieldType* MemberOf(const Record& record, std::string_view key) {
+  for (const Field& f : record.fields) {
+    if (KeyOf(f) == key) return &f.type;
+  }
+  return nullptr;
 }
 
 const nlohmann::json* FindMember(const nlohmann::json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   if (auto it = object.find(key); it != object.end()) return &*it;
   for (auto it = object.begin(); it != object.end(); ++it) {
-    if (EqualsIgnoringAsciiCase(it.key(), key)) return &*it;
+    if (base::EqualsIgnoringAsciiCase(it.key(), key)) return &*it;
   }
   return nullptr;
 }

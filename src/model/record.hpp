@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
+
 namespace model {
 
 struct Record;
@@ -16,7 +18,7 @@ struct Record;
 struct FieldType {
   enum class Kind { kText, kInteger, kNumber, kList, kRecord, kOptionalRecord };
   Kind kind = Kind::kText;
-  const Record* record = nullptr;          // kRecord, kOptionalRecord
+  const Record* record = nullptr;            // kRecord, kOptionalRecord
   std::shared_ptr<const FieldType> element;  // kList
 };
 
@@ -24,12 +26,14 @@ FieldType Text();
 FieldType Integer();  // JSON number without fraction or exponent, fits int64
 FieldType Number();   // any JSON number
 FieldType ListOf(FieldType element);
-FieldType RecordOf(const Record& record);    // held by value
-FieldType Optional(const Record& record);    // held by reference; may be missing
+// Both keep a pointer to the record, which must outlive the type. The checker
+// treats them alike; the two kinds only mirror how a reply declares the field.
+FieldType RecordOf(const Record& record);
+FieldType Optional(const Record& record);  // may be missing
 
 struct Field {
-  std::string name;                    // e.g. "CustomPersonNums"
-  std::optional<std::string> json_key; // e.g. "custom_person_nums"; none: matched by name
+  std::string name;                     // e.g. "CustomPersonNums"
+  std::optional<std::string> json_key;  // e.g. "custom_person_nums"; none: matched by name
   FieldType type;
 };
 
@@ -42,8 +46,12 @@ struct Record {
 // Tests a reply's "data" against a target with the decoding rules of the
 // reply reader: members matched by JSON key ignoring ASCII case (an exact match
 // preferred), fields without key matched by name, unknown members ignored,
-// null and absent members pass. Returns the reader-style error, or "" when it fits.
-std::string Check(const nlohmann::json& data, const FieldType& target);
+// null and absent members pass. Fails with the reader-style error.
+base::Status Check(const nlohmann::json& data, const FieldType& target);
+
+// The type of the field of `record` whose JSON key (or, without one, name) is
+// `key`; nullptr when there is none.
+const FieldType* MemberOf(const Record& record, std::string_view key);
 
 // The member of an object whose key matches `key` exactly, else ignoring ASCII
 // letter case; nullptr when none.

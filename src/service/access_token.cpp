@@ -4,6 +4,7 @@
 
 #include "common/aes_gcm.hpp"
 #include "common/path.hpp"
+#include "model/account.hpp"
 #include "model/record.hpp"
 #include "platform/platform.hpp"
 #include "service/open_api_service.hpp"
@@ -12,18 +13,10 @@
 namespace service {
 namespace {
 
-constexpr const char* kTokenPath = "/open/v1/access_token";
 constexpr const char* kCacheFileName = "access_token.json";
 // A cached token is renewed this long before its expiry, so no call goes out
 // with a token that runs out while the request is on its way.
 constexpr std::int64_t kRenewMarginSeconds = 300;
-
-const model::Record& TokenRecord() {
-  static const model::Record record{"GetAccessTokenData",
-                                    {{"AccessToken", "access_token", model::Text()},
-                                     {"ExpireIn", "expire_in", model::Integer()}}};
-  return record;
-}
 
 // The members of a token reply's "data" that hold what the record expects;
 // anything else leaves the field empty.
@@ -35,7 +28,7 @@ GetAccessTokenData TokenFields(const std::optional<nlohmann::json>& data) {
     out.AccessToken = token->get<std::string>();
   }
   if (const auto* expire = model::FindMember(*data, "expire_in");
-      expire != nullptr && model::Check(*expire, model::Integer()).empty() && !expire->is_null()) {
+      expire != nullptr && model::Check(*expire, model::Integer()) && !expire->is_null()) {
     out.ExpireIn = expire->get<std::int64_t>();
   }
   return out;
@@ -45,21 +38,19 @@ std::string CachePath(const std::string& source_dir) {
   return common::JoinPath(source_dir, kCacheFileName);
 }
 
-std::string CryptoMessage(const common::crypto::SealResult& result) {
+std::string CryptoMessage(const common::crypto::CryptoError& error) {
   using common::crypto::Stage;
-  switch (result.failed_at) {
+  switch (error.stage) {
     case Stage::kCipher:
-      return "创建 AES cipher 失败：" + result.error;
+      return "创建 AES cipher 失败：" + error.cause;
     case Stage::kGcm:
-      return "创建 GCM 失败：" + result.error;
+      return "创建 GCM 失败：" + error.cause;
     case Stage::kNonce:
       return "加密数据不完整，缺少 nonce";
     case Stage::kOpen:
-      return "解密失败：" + result.error;
+      return "解密失败：" + error.cause;
     case Stage::kRandom:
-      return "生成 nonce 失败：" + result.error;
-    case Stage::kNone:
-      break;
+      return "生成 nonce 失败：" + error.cause;
   }
   return {};
 }
@@ -78,17 +69,16 @@ struct CacheRead {
 CacheRead ReadCache(const std::string& source_dir, const std::string& key) {
   platform::FileRead file = platform::ReadFile(CachePath(source_dir));
   if (file.error) return CacheRead{Failed(*file.error), file.not_found};
-  common::crypto::SealResult opened = common::crypto::Open(key, file.bytes);
-  if (!opened) return CacheRead{Failed(CryptoMessage(opened))};
-  BaseResp envelope;
-  if (auto err = BaseResp::Read(opened.bytes, envelope)) {
-    return CacheRead{Failed("解析 JSON 数据失败：" + *err)};
+  common::crypto::CryptoResult opened = common::crypto::Open(key, file.bytes);
+  if (!opened) return CacheRead{Failed(CryptoMessage(opened.error()))};
+  base::Result<BaseResp> envelope = BaseResp::Read(opened.value());
+  if (!envelope) return CacheRead{Failed("解析 JSON 数据失败：" + envelope.error())};
+  const model::FieldType target = model::RecordOf(model::GetAccessTokenData());
+  if (base::Status fits = envelope.value().ParseData(&target); !fits) {
+    return CacheRead{Failed("解析数据字段失败：" + fits.error())};
   }
-  const model::FieldType target = model::RecordOf(TokenRecord());
-  if (auto err = envelope.ParseData(&target)) {
-    return CacheRead{Failed("解析数据字段失败：" + *err)};
-  }
-  return CacheRead{TokenResult{std::move(opened.bytes), TokenFields(envelope.Data), std::nullopt}};
+  return CacheRead{
+      TokenResult{std::move(opened).value(), TokenFields(envelope.value().Data), std::nullopt}};
 }
 
 std::int64_t NowSeconds() {
@@ -100,7 +90,7 @@ std::int64_t NowSeconds() {
 }  // namespace
 
 TokenResult OrvaneOpenApiService::GetAccessTokenStdio() {
-  CacheRead cached = ReadCache(SourceDir, cache_key);
+  CacheRead cached = ReadCache(SourceDir, CacheKey);
   if (cached.result.error.has_value() && !cached.not_found) return Failed(*cached.result.error);
   if (!cached.result.error.has_value()) {
     const GetAccessTokenData& data = cached.result.data;
@@ -118,25 +108,21 @@ TokenResult OrvaneOpenApiService::GetAccessTokenStdio() {
 
 TokenResult OrvaneOpenApiService::getAccessToken() {
   const nlohmann::json params = {{"app_id", AppId}, {"secret_key", AppSecretKey}};
-  const model::FieldType target = model::RecordOf(TokenRecord());
-  ApiResult reply = Request("POST", kTokenPath, &params, &target);
+  ApiResult reply = Request(endpoints::kAccessToken, &params);
   TokenResult out{std::move(reply.body), {}, std::move(reply.error)};
-  BaseResp envelope;
-  if (!BaseResp::Read(out.body, envelope).has_value()) out.data = TokenFields(envelope.Data);
+  if (base::Result<BaseResp> envelope = BaseResp::Read(out.body)) {
+    out.data = TokenFields(envelope.value().Data);
+  }
   return out;
 }
 
 std::optional<std::string> OrvaneOpenApiService::saveAccessToken(const std::string& reply) {
-  common::crypto::SealResult sealed = common::crypto::Seal(cache_key, reply);
-  if (!sealed) return CryptoMessage(sealed);
-  if (auto err = platform::WriteFileAtomically(CachePath(SourceDir), sealed.bytes)) {
+  common::crypto::CryptoResult sealed = common::crypto::Seal(CacheKey, reply);
+  if (!sealed) return CryptoMessage(sealed.error());
+  if (auto err = platform::WriteFileAtomically(CachePath(SourceDir), sealed.value())) {
     return "保存 token 文件失败，请检查是否填写了 SOURCE_DIR 字段：" + *err;
   }
   return std::nullopt;
-}
-
-TokenResult OrvaneOpenApiService::readAccessToken() {
-  return ReadCache(SourceDir, cache_key).result;
 }
 
 }  // namespace service

@@ -8,7 +8,7 @@
 
 #include "common/http_request.hpp"
 #include "context/call_context.hpp"
-#include "model/record.hpp"
+#include "service/endpoints.hpp"
 
 namespace service {
 
@@ -22,8 +22,8 @@ struct ApiResult {
 };
 
 struct GetAccessTokenData {
-  std::string AccessToken;   // "access_token"
-  std::int64_t ExpireIn = 0; // "expire_in", seconds since the Unix epoch
+  std::string AccessToken;    // "access_token"
+  std::int64_t ExpireIn = 0;  // "expire_in", seconds since the Unix epoch
 };
 
 struct TokenResult {
@@ -49,49 +49,56 @@ class OrvaneOpenApiService {
   std::string SourceDir;
 
   // Taken from the start-up settings at construction; tests may change them.
-  common::HttpOptions http;
-  std::string cache_key;
+  common::HttpOptions Http;
+  std::string CacheKey;
 
-  ApiResult Request(const std::string& method, const std::string& path, Params params,
-                    const model::FieldType* target);
+  // One call of `endpoint`; `params` is dropped when the endpoint takes no arguments.
+  ApiResult Request(const Endpoint& endpoint, Params params);
   static std::string ParseParam(Params params);
 
   // Access token: cache file first, token endpoint when needed.
   TokenResult GetAccessTokenStdio();
 
   // Account
-  ApiResult GetUserInfo();
-  ApiResult GetUserDuration();
-  ApiResult GetFontList();
+  ApiResult GetUserInfo() { return Request(endpoints::kUserInfo, nullptr); }
+  ApiResult GetUserDuration() { return Request(endpoints::kUserDuration, nullptr); }
+  ApiResult GetFontList() { return Request(endpoints::kFontList, nullptr); }
   // Speech synthesis
-  ApiResult CreateAudioTask(Params params);
-  ApiResult GetAudioTaskState(Params params);
+  ApiResult CreateAudioTask(Params p) { return Request(endpoints::kCreateAudioTask, p); }
+  ApiResult GetAudioTaskState(Params p) { return Request(endpoints::kAudioTaskState, p); }
   // Voices
-  ApiResult ListCommonAudioMan(Params params);
-  ApiResult CreateCustomisedAudioMan(Params params);
-  ApiResult DeleteCustomisedAudioMan(Params params);
-  ApiResult GetCustomisedAudioMan(Params params);
-  ApiResult ListCustomisedAudioMan(Params params);
+  ApiResult ListCommonAudioMan(Params p) { return Request(endpoints::kListCommonAudio, p); }
+  ApiResult CreateCustomisedAudioMan(Params p) {
+    return Request(endpoints::kCreateCustomisedAudio, p);
+  }
+  ApiResult DeleteCustomisedAudioMan(Params p) {
+    return Request(endpoints::kDeleteCustomisedAudio, p);
+  }
+  ApiResult GetCustomisedAudioMan(Params p) { return Request(endpoints::kCustomisedAudio, p); }
+  ApiResult ListCustomisedAudioMan(Params p) { return Request(endpoints::kListCustomisedAudio, p); }
   // Digital persons
-  ApiResult ListCommonDigitalPerson(Params params);
-  ApiResult CreateCustomisedPerson(Params params);
-  ApiResult DeleteCustomisedPerson(Params params);
-  ApiResult GetCustomisedPerson(Params params);
-  ApiResult ListCustomisedPerson(Params params);
+  ApiResult ListCommonDigitalPerson(Params p) { return Request(endpoints::kListCommonDp, p); }
+  ApiResult CreateCustomisedPerson(Params p) {
+    return Request(endpoints::kCreateCustomisedPerson, p);
+  }
+  ApiResult DeleteCustomisedPerson(Params p) {
+    return Request(endpoints::kDeleteCustomisedPerson, p);
+  }
+  ApiResult GetCustomisedPerson(Params p) { return Request(endpoints::kCustomisedPerson, p); }
+  ApiResult ListCustomisedPerson(Params p) { return Request(endpoints::kListCustomisedPerson, p); }
   // Files
-  ApiResult CreateUploadUrl(Params params);
-  ApiResult GetFileList(Params params);
-  ApiResult DeleteFile(Params params);
+  ApiResult CreateUploadUrl(Params p) { return Request(endpoints::kCreateUploadUrl, p); }
+  ApiResult GetFileList(Params p) { return Request(endpoints::kFileList, p); }
+  ApiResult DeleteFile(Params p) { return Request(endpoints::kDeleteFile, p); }
   // Videos
-  ApiResult CreateVideo(Params params);
-  ApiResult DeleteVideo(Params params);
-  ApiResult GetVideo(Params params);
-  ApiResult VideoList(Params params);
+  ApiResult CreateVideo(Params p) { return Request(endpoints::kCreateVideo, p); }
+  ApiResult DeleteVideo(Params p) { return Request(endpoints::kDeleteVideo, p); }
+  ApiResult GetVideo(Params p) { return Request(endpoints::kVideo, p); }
+  ApiResult VideoList(Params p) { return Request(endpoints::kVideoList, p); }
 
  private:
   TokenResult getAccessToken();
   std::optional<std::string> saveAccessToken(const std::string& reply);
-  TokenResult readAccessToken();
 };
 
 // Reads "appId", "appSecret", "sourceDir" and "access_token" from the context.

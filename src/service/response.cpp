@@ -74,25 +74,23 @@ std::string BaseResp::Error() const {
   return "CODE:" + std::to_string(Code) + ", MSG:" + Message;
 }
 
-std::optional<std::string> BaseResp::ParseData(const model::FieldType* target) const {
-  if (target == nullptr || !Data.has_value()) return std::nullopt;
-  std::string err = model::Check(*Data, *target);
-  if (err.empty()) return std::nullopt;
-  return err;
+base::Status BaseResp::ParseData(const model::FieldType* target) const {
+  if (target == nullptr || !Data.has_value()) return base::Ok{};
+  return model::Check(*Data, *target);
 }
 
-std::optional<std::string> BaseResp::Read(std::string_view bytes, BaseResp& out) {
-  out = BaseResp{};
+base::Result<BaseResp> BaseResp::Read(std::string_view bytes) {
   Json doc;
   try {
     doc = Json::parse(ReplaceInvalidUtf8(bytes));
   } catch (const Json::exception& e) {
-    return ReaderMessage(e.what());
+    return base::Fail(ReaderMessage(e.what()));
   }
-  if (std::string err = model::Check(doc, model::RecordOf(EnvelopeRecord())); !err.empty()) {
-    return err;
+  if (base::Status fits = model::Check(doc, model::RecordOf(EnvelopeRecord())); !fits) {
+    return base::Fail(fits.error());
   }
-  if (doc.is_null()) return std::nullopt;
+  BaseResp out;
+  if (doc.is_null()) return out;
   if (const Json* code = model::FindMember(doc, "code"); code != nullptr && !code->is_null()) {
     out.Code = code->get<std::int64_t>();
   }
@@ -100,7 +98,7 @@ std::optional<std::string> BaseResp::Read(std::string_view bytes, BaseResp& out)
     out.Message = msg->get<std::string>();
   }
   if (const Json* data = model::FindMember(doc, "data"); data != nullptr) out.Data = *data;
-  return std::nullopt;
+  return out;
 }
 
 }  // namespace service

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
 #include "model/record.hpp"
 
 namespace service {
@@ -21,11 +22,11 @@ struct BaseResp {
   // "CODE:%d, MSG:%s"
   [[nodiscard]] std::string Error() const;
   // No target, or no "data": success. Otherwise the record checker's verdict.
-  [[nodiscard]] std::optional<std::string> ParseData(const model::FieldType* target) const;
+  base::Status ParseData(const model::FieldType* target) const;
 
-  // Reads reply bytes as an envelope; the reader's error on failure. A bare
+  // Reads reply bytes as an envelope; fails with the reader's error. A bare
   // JSON null reads as an empty envelope.
-  static std::optional<std::string> Read(std::string_view bytes, BaseResp& out);
+  static base::Result<BaseResp> Read(std::string_view bytes);
 };
 
 }  // namespace service

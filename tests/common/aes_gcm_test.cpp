@@ -25,22 +25,22 @@ TEST(AesGcm, RoundTripsForEveryAesKeySize) {
   for (std::size_t size : {16u, 24u, 32u}) {
     std::string key(size, 'k');
     auto sealed = Seal(key, plain);
-    ASSERT_TRUE(sealed) << size << ": " << sealed.error;
-    EXPECT_EQ(sealed.bytes.size(), plain.size() + 28) << size;
-    EXPECT_EQ(sealed.bytes.find(plain), std::string::npos) << "plaintext visible in output";
-    auto opened = Open(key, sealed.bytes);
-    ASSERT_TRUE(opened) << size << ": " << opened.error;
-    EXPECT_EQ(opened.bytes, plain);
+    ASSERT_TRUE(sealed) << size << ": " << sealed.error().cause;
+    EXPECT_EQ(sealed.value().size(), plain.size() + 28) << size;
+    EXPECT_EQ(sealed.value().find(plain), std::string::npos) << "plaintext visible in output";
+    auto opened = Open(key, sealed.value());
+    ASSERT_TRUE(opened) << size << ": " << opened.error().cause;
+    EXPECT_EQ(opened.value(), plain);
   }
 }
 
 TEST(AesGcm, EmptyPlaintextSealsToNonceAndTag) {
   auto sealed = Seal(kKey24, "");
   ASSERT_TRUE(sealed);
-  EXPECT_EQ(sealed.bytes.size(), 28u);
-  auto opened = Open(kKey24, sealed.bytes);
+  EXPECT_EQ(sealed.value().size(), 28u);
+  auto opened = Open(kKey24, sealed.value());
   ASSERT_TRUE(opened);
-  EXPECT_EQ(opened.bytes, "");
+  EXPECT_EQ(opened.value(), "");
 }
 
 // Known answers pin the layout nonce | ciphertext | tag, so a file written by
@@ -59,8 +59,9 @@ TEST(AesGcm, OpensKnownAnswerVectors) {
   };
   for (const auto& c : cases) {
     auto opened = Open(FromHex(c.key_hex), FromHex(c.nonce_hex + c.cipher_hex + c.tag_hex));
-    ASSERT_TRUE(opened) << c.key_hex.size() / 2 << "-byte key: " << opened.error;
-    EXPECT_EQ(opened.bytes, FromHex(c.plain_hex));
+    ASSERT_TRUE(opened) << c.key_hex.size() / 2
+                        << "-byte key: " << (opened ? "" : opened.error().cause);
+    EXPECT_EQ(opened.value(), FromHex(c.plain_hex));
   }
 }
 
@@ -68,15 +69,15 @@ TEST(AesGcm, EachSealDrawsItsOwnNonce) {
   auto a = Seal(kKey24, "same reply");
   auto b = Seal(kKey24, "same reply");
   ASSERT_TRUE(a && b);
-  EXPECT_NE(a.bytes.substr(0, 12), b.bytes.substr(0, 12));
-  EXPECT_NE(a.bytes, b.bytes);
+  EXPECT_NE(a.value().substr(0, 12), b.value().substr(0, 12));
+  EXPECT_NE(a.value(), b.value());
 }
 
 TEST(AesGcm, RefusalsNameTheirStageWithoutLeakingSecrets) {
   const std::string plain = "secret-token-reply";
   auto good = Seal(kKey24, plain);
   ASSERT_TRUE(good);
-  std::string flipped = good.bytes;
+  std::string flipped = good.value();
   flipped[14] ^= 0x01;
   std::string other_key(24, 'z');
 
@@ -87,31 +88,30 @@ TEST(AesGcm, RefusalsNameTheirStageWithoutLeakingSecrets) {
     Stage want;
   };
   const Case cases[] = {
-      {"key of 5 bytes", "short", good.bytes, Stage::kCipher},
-      {"empty key", "", good.bytes, Stage::kCipher},
-      {"5-byte file", kKey24, good.bytes.substr(0, 5), Stage::kNonce},
-      {"nonce only", kKey24, good.bytes.substr(0, 12), Stage::kOpen},
-      {"20-byte file", kKey24, good.bytes.substr(0, 20), Stage::kOpen},
+      {"key of 5 bytes", "short", good.value(), Stage::kCipher},
+      {"empty key", "", good.value(), Stage::kCipher},
+      {"5-byte file", kKey24, good.value().substr(0, 5), Stage::kNonce},
+      {"nonce only", kKey24, good.value().substr(0, 12), Stage::kOpen},
+      {"20-byte file", kKey24, good.value().substr(0, 20), Stage::kOpen},
       {"altered ciphertext", kKey24, flipped, Stage::kOpen},
-      {"other key", other_key, good.bytes, Stage::kOpen},
-      {"truncated tag", kKey24, good.bytes.substr(0, good.bytes.size() - 1), Stage::kOpen},
+      {"other key", other_key, good.value(), Stage::kOpen},
+      {"truncated tag", kKey24, good.value().substr(0, good.value().size() - 1), Stage::kOpen},
   };
   for (const auto& c : cases) {
     auto r = Open(c.key, c.sealed);
-    EXPECT_FALSE(r) << c.name;
-    EXPECT_EQ(r.failed_at, c.want) << c.name;
-    EXPECT_FALSE(r.error.empty()) << c.name;
-    EXPECT_TRUE(r.bytes.empty()) << c.name << ": partial plaintext handed out";
-    EXPECT_EQ(r.error.find(plain), std::string::npos) << c.name;
+    ASSERT_FALSE(r) << c.name << ": plaintext handed out";
+    EXPECT_EQ(r.error().stage, c.want) << c.name;
+    EXPECT_FALSE(r.error().cause.empty()) << c.name;
+    EXPECT_EQ(r.error().cause.find(plain), std::string::npos) << c.name;
     if (!c.key.empty()) {
-      EXPECT_EQ(r.error.find(c.key), std::string::npos) << c.name;
+      EXPECT_EQ(r.error().cause.find(c.key), std::string::npos) << c.name;
     }
   }
 
   auto bad_seal = Seal("0123456789", plain);
-  EXPECT_EQ(bad_seal.failed_at, Stage::kCipher);
-  EXPECT_EQ(bad_seal.error.find("0123456789"), std::string::npos);
-  EXPECT_TRUE(bad_seal.bytes.empty());
+  ASSERT_FALSE(bad_seal);
+  EXPECT_EQ(bad_seal.error().stage, Stage::kCipher);
+  EXPECT_EQ(bad_seal.error().cause.find("0123456789"), std::string::npos);
 }
 
 }  // namespace

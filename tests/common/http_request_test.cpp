@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/http_headers.hpp"
 #include "support/fake_open_api.hpp"
 
 namespace {
@@ -24,7 +25,12 @@ using namespace std::chrono_literals;
 HttpResponse Call(const std::string& url, const std::string& method = "GET",
                   const std::string& body = "", const HeaderMap& headers = {},
                   const HttpOptions& options = {}) {
-  return common::Request(url, method, body, {&headers}, options);
+  return common::Request({url, method, body, headers}, options);
+}
+
+// The error's text, "" on success.
+std::string ErrorOf(const HttpResponse& response) {
+  return response.error.value_or("");
 }
 
 FakeReply Reply(int status, std::string body,
@@ -169,7 +175,7 @@ TEST_F(HttpRequestTest, SendsExactlyTheCallersRequest) {
     SCOPED_TRACE(c.name);
     api_.ClearRequests();
     HttpResponse response = Call(Url(c.target), c.method, c.body, c.headers);
-    EXPECT_EQ(response.error, "");
+    EXPECT_EQ(ErrorOf(response), "");
     std::vector<RecordedRequest> requests = api_.Requests();
     ASSERT_EQ(requests.size(), 1u);
     const RecordedRequest& got = requests[0];
@@ -177,7 +183,10 @@ TEST_F(HttpRequestTest, SendsExactlyTheCallersRequest) {
     EXPECT_EQ(got.target, c.target);
     EXPECT_EQ(got.body, c.body);
     EXPECT_EQ(CountHeader(got, "User-Agent"), 1);
-    for (const auto& [name, value] : c.sent) {
+    for (const auto& sent : c.sent) {
+      // Plain references: clang 14 cannot capture a structured binding in a lambda.
+      const std::string& name = sent.first;
+      const std::string& value = sent.second;
       auto exact = std::find_if(got.headers.begin(), got.headers.end(),
                                 [&](const auto& header) { return header.first == name; });
       ASSERT_NE(exact, got.headers.end()) << name;
@@ -212,12 +221,12 @@ TEST_F(HttpRequestTest, ReturnsAnyStatusAndDecodesOnlyExactBr) {
     SCOPED_TRACE(c.name);
     api_.Reply("GET", "/reply", c.reply);
     HttpResponse response = Call(Url("/reply?"));
-    EXPECT_EQ(response.error, "");
+    EXPECT_EQ(ErrorOf(response), "");
     EXPECT_EQ(response.body, c.want);
   }
 
   HttpResponse missing = Call(Url("/nowhere?"));
-  EXPECT_EQ(missing.error, "");
+  EXPECT_EQ(ErrorOf(missing), "");
   EXPECT_NE(missing.body.find("<html>"), std::string::npos);
 }
 
@@ -260,7 +269,8 @@ TEST_F(HttpRequestTest, BodyCutShortKeepsWhatArrivedWithAnError) {
       EXPECT_FALSE(response.body.empty());
       EXPECT_TRUE(c.arrived.starts_with(response.body)) << response.body;
     }
-    EXPECT_EQ(response.error.rfind("GET " + Url("/partial?") + ": ", 0), 0u) << response.error;
+    EXPECT_EQ(ErrorOf(response).rfind("GET " + Url("/partial?") + ": ", 0), 0u)
+        << ErrorOf(response);
   }
 }
 
@@ -277,9 +287,10 @@ TEST_F(HttpRequestTest, TimeLimitBeforeTheReplyGivesNoBodyAndNoSecrets) {
   auto elapsed = std::chrono::steady_clock::now() - start;
 
   EXPECT_EQ(response.body, "");
-  EXPECT_EQ(response.error.rfind("POST " + Url("/open/v1/slow") + ": ", 0), 0u) << response.error;
-  EXPECT_NE(response.error.find("Timeout"), std::string::npos) << response.error;
-  EXPECT_EQ(response.error.find("secret"), std::string::npos) << response.error;
+  EXPECT_EQ(ErrorOf(response).rfind("POST " + Url("/open/v1/slow") + ": ", 0), 0u)
+      << ErrorOf(response);
+  EXPECT_NE(ErrorOf(response).find("Timeout"), std::string::npos) << ErrorOf(response);
+  EXPECT_EQ(ErrorOf(response).find("secret"), std::string::npos) << ErrorOf(response);
   EXPECT_GE(elapsed, 900ms);
   EXPECT_LT(elapsed, 2500ms);
 }
@@ -292,7 +303,7 @@ TEST_F(HttpRequestTest, UnreachableServerFailsWithEmptyBody) {
   }
   HttpResponse response = Call(url);
   EXPECT_EQ(response.body, "");
-  EXPECT_EQ(response.error.rfind("GET " + url + ": ", 0), 0u) << response.error;
+  EXPECT_EQ(ErrorOf(response).rfind("GET " + url + ": ", 0), 0u) << ErrorOf(response);
 }
 
 TEST_F(HttpRequestTest, RejectedRequestsAreNeverSent) {
@@ -322,8 +333,8 @@ TEST_F(HttpRequestTest, RejectedRequestsAreNeverSent) {
     SCOPED_TRACE(c.name);
     HttpResponse response = Call(c.url, c.method, "body", c.headers);
     EXPECT_EQ(response.body, "");
-    EXPECT_NE(response.error.find(c.error_part), std::string::npos) << response.error;
-    EXPECT_EQ(response.error.find(c.never_shown), std::string::npos) << response.error;
+    EXPECT_NE(ErrorOf(response).find(c.error_part), std::string::npos) << ErrorOf(response);
+    EXPECT_EQ(ErrorOf(response).find(c.never_shown), std::string::npos) << ErrorOf(response);
   }
   EXPECT_TRUE(api_.Requests().empty());
 }
@@ -337,18 +348,18 @@ TEST(HttpRequestTls, ExtraCaIsTrustedOnlyWhenGiven) {
   // The trusted call first, so that a connection it leaves behind would be
   // found by the second call if connections leaked across trust settings.
   HttpResponse trusted = Call(api.BaseUrl() + "/x?", "GET", "", {}, trusting);
-  EXPECT_EQ(trusted.error, "");
+  EXPECT_EQ(ErrorOf(trusted), "");
   EXPECT_EQ(trusted.body, "over tls");
 
   HttpResponse untrusted = Call(api.BaseUrl() + "/x?");
   EXPECT_EQ(untrusted.body, "");
-  EXPECT_NE(untrusted.error, "");
+  EXPECT_NE(ErrorOf(untrusted), "");
 
   HttpOptions missing_file;
   missing_file.extra_ca_file = api.CaFile() + ".absent";
   HttpResponse unreadable = Call(api.BaseUrl() + "/x?", "GET", "", {}, missing_file);
-  EXPECT_NE(unreadable.error.find(missing_file.extra_ca_file), std::string::npos)
-      << unreadable.error;
+  EXPECT_NE(ErrorOf(unreadable).find(missing_file.extra_ca_file), std::string::npos)
+      << ErrorOf(unreadable);
   EXPECT_EQ(api.Requests().size(), 1u);
 }
 
@@ -360,8 +371,8 @@ TEST(HttpRequestConnections, SequentialCallsReuseOneConnection) {
     api.Reply("POST", "/y", Reply(200, "{}"));
     HttpOptions options;
     options.extra_ca_file = api.CaFile();
-    EXPECT_EQ(Call(api.BaseUrl() + "/x?", "GET", "", {}, options).error, "");
-    EXPECT_EQ(Call(api.BaseUrl() + "/y", "POST", "{}", {}, options).error, "");
+    EXPECT_EQ(ErrorOf(Call(api.BaseUrl() + "/x?", "GET", "", {}, options)), "");
+    EXPECT_EQ(ErrorOf(Call(api.BaseUrl() + "/y", "POST", "{}", {}, options)), "");
     std::vector<RecordedRequest> requests = api.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].remote_port, requests[1].remote_port);
@@ -411,7 +422,7 @@ TEST_F(HttpRedirectTest, MethodAndBodyFollowTheStatus) {
     home_.Reply("POST", "/start", RedirectTo("/end", c.status));
     HttpResponse response = Call(home_.BaseUrl() + "/start", "POST", R"({"a":1})",
                                  {{"content-type", "application/json"}});
-    EXPECT_EQ(response.error, "");
+    EXPECT_EQ(ErrorOf(response), "");
     EXPECT_EQ(response.body, "done");
     std::vector<RecordedRequest> ends = home_.RequestsTo("/end");
     ASSERT_EQ(ends.size(), 1u);
@@ -446,7 +457,7 @@ TEST_F(HttpRedirectTest, TokenStaysWithTheOriginalOrigin) {
     home_.ClearRequests();
     other_.ClearRequests();
     HttpResponse response = Call(home_.BaseUrl() + c.start, "GET", "", headers);
-    EXPECT_EQ(response.error, "");
+    EXPECT_EQ(ErrorOf(response), "");
     EXPECT_EQ(response.body, c.body);
     for (const RecordedRequest& request : other_.Requests()) {
       EXPECT_FALSE(request.HasHeader("Access_token")) << request.path;
@@ -471,14 +482,14 @@ TEST_F(HttpRedirectTest, BodyNeverFollowsToAnotherOrigin) {
     home_.Reply("POST", "/token", RedirectTo(other_.BaseUrl() + "/end", status));
     HttpResponse response = Call(home_.BaseUrl() + "/token", "POST", R"({"secret_key":"s3cr3t"})",
                                  {{"content-type", "application/json"}});
-    EXPECT_NE(response.error.find("another origin"), std::string::npos) << response.error;
-    EXPECT_EQ(response.error.find("s3cr3t"), std::string::npos);
+    EXPECT_NE(ErrorOf(response).find("another origin"), std::string::npos) << ErrorOf(response);
+    EXPECT_EQ(ErrorOf(response).find("s3cr3t"), std::string::npos);
     EXPECT_TRUE(other_.Requests().empty());
   }
   // A redirect that drops the body anyway may still leave.
   home_.Reply("POST", "/token", RedirectTo(other_.BaseUrl() + "/end", 303));
   HttpResponse response = Call(home_.BaseUrl() + "/token", "POST", R"({"secret_key":"s3cr3t"})");
-  EXPECT_EQ(response.error, "");
+  EXPECT_EQ(ErrorOf(response), "");
   EXPECT_EQ(response.body, "other");
   ASSERT_EQ(other_.Requests().size(), 1u);
   EXPECT_EQ(other_.Requests()[0].body, "");
@@ -491,12 +502,12 @@ TEST_F(HttpRedirectTest, AtMostTenRedirects) {
   home_.Reply("GET", "/r11", Reply(200, "arrived"));
 
   HttpResponse ten = Call(home_.BaseUrl() + "/r1");
-  EXPECT_EQ(ten.error, "");
+  EXPECT_EQ(ErrorOf(ten), "");
   EXPECT_EQ(ten.body, "arrived");
 
   HttpResponse eleven = Call(home_.BaseUrl() + "/r0");
   EXPECT_EQ(eleven.body, "");
-  EXPECT_NE(eleven.error.find("redirects"), std::string::npos) << eleven.error;
+  EXPECT_NE(ErrorOf(eleven).find("redirects"), std::string::npos) << ErrorOf(eleven);
 }
 
 TEST_F(HttpRedirectTest, TimeLimitCoversAllHopsTogether) {
@@ -511,14 +522,14 @@ TEST_F(HttpRedirectTest, TimeLimitCoversAllHopsTogether) {
 
   HttpResponse response = Call(home_.BaseUrl() + "/slow-start", "GET", "", {}, options);
   EXPECT_EQ(response.body, "");
-  EXPECT_NE(response.error.find("Timeout"), std::string::npos) << response.error;
+  EXPECT_NE(ErrorOf(response).find("Timeout"), std::string::npos) << ErrorOf(response);
 }
 
 TEST_F(HttpRedirectTest, OnlyHttpAndHttpsAreFollowed) {
   home_.Reply("GET", "/ftp", RedirectTo("ftp://127.0.0.1:" + std::to_string(other_.Port()) + "/"));
   HttpResponse response = Call(home_.BaseUrl() + "/ftp");
   EXPECT_EQ(response.body, "");
-  EXPECT_NE(response.error.find("\"ftp\""), std::string::npos) << response.error;
+  EXPECT_NE(ErrorOf(response).find("\"ftp\""), std::string::npos) << ErrorOf(response);
   EXPECT_TRUE(other_.Requests().empty());
 }
 

@@ -11,34 +11,13 @@
 
 #include "common/aes_gcm.hpp"
 #include "support/server_process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace e2e {
 
-// A fresh directory per test, removed afterwards; the server runs in it so
-// that no config.toml or token cache of the developer's leaks in.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-e2e-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  [[nodiscard]] const std::string& path() const { return path_; }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::string file = path_ + "/" + name;
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file;
-  }
-
- private:
-  std::string path_;
-};
+// The server runs in a fresh directory per test, so that no config.toml or
+// token cache of the developer's leaks in.
+using testsupport::TempDir;
 
 inline std::unique_ptr<testsupport::ServerProcess> Spawn(
     const std::string& binary, const TempDir& dir, std::map<std::string, std::string> env = {}) {
@@ -53,7 +32,7 @@ inline std::map<std::string, std::string> ValidTokenEnv(const TempDir& dir) {
   const std::string key = "0123456789abcdefghijklmn";  // 24 bytes: AES-192
   const std::string reply = R"({"code":0,"msg":"ok","data":{"access_token":"tok","expire_in":)" +
                             std::to_string(std::time(nullptr) + 3600) + "}}";
-  dir.Write("access_token.json", common::crypto::Seal(key, reply).bytes);
+  dir.Write("access_token.json", common::crypto::Seal(key, reply).value());
   return {{"SOURCE_DIR", dir.path()}, {"TOKEN_CACHE_KEY", key}};
 }
 

@@ -14,6 +14,7 @@
 
 #include "support/fake_open_api.hpp"
 #include "support/server_process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace e2e {
 
@@ -58,9 +59,8 @@ class ToolsE2ETest : public ::testing::Test {
 
   void SetUp() override {
     api_.ReplyToken(kToken, static_cast<long long>(std::time(nullptr)) + 7200);
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-tools-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    source_dir_ = pattern;
+    source_dir_ = temp_.path();
+    ASSERT_FALSE(source_dir_.empty());
     server_ = std::make_unique<testsupport::ServerProcess>(
         testsupport::ServerProcess::Options{ORVANE_MCP_BINARY,
                                             {
@@ -76,8 +76,6 @@ class ToolsE2ETest : public ::testing::Test {
 
   void TearDown() override {
     server_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(source_dir_, ignored);
   }
 
   // `arguments` is raw JSON text so that a case can send exactly the bytes it
@@ -167,6 +165,7 @@ class ToolsE2ETest : public ::testing::Test {
   static testsupport::FakeReply Ok(const std::string& body) { return testsupport::Answer(body); }
 
   testsupport::FakeOpenApi api_;
+  testsupport::TempDir temp_;
   std::string source_dir_;
   std::unique_ptr<testsupport::ServerProcess> server_;
   int next_id_ = 0;

@@ -11,6 +11,7 @@
 
 #include "server/config/config.hpp"
 #include "support/fake_open_api.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -26,12 +27,10 @@ constexpr const char* kTokenPath = "/open/v1/access_token";
 class MiddlewareTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/orvane-mw-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
     Configure(dir_.string());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   void Configure(const std::string& source_dir) {
     ::unsetenv("ORVANE_CONFIG");
@@ -47,6 +46,7 @@ class MiddlewareTest : public ::testing::Test {
   void ReplyToken(const std::string& body) { api_.Reply("POST", kTokenPath, Answer(body)); }
 
   FakeOpenApi api_;
+  testsupport::TempDir temp_;
   fs::path dir_;
 };
 

@@ -4,11 +4,16 @@
 
 namespace {
 
-using model::Check;
 using model::Field;
 using model::FieldType;
 using model::Record;
 using Json = nlohmann::json;
+
+// The checker's error text, "" when the data fits.
+std::string CheckText(const Json& data, const FieldType& target) {
+  base::Status fits = model::Check(data, target);
+  return fits ? std::string() : fits.error();
+}
 
 // A small reply shaped like the catalog's: scalars, a nested optional record,
 // a list of records, a list of integers, and a field declared without key.
@@ -38,7 +43,7 @@ TEST(Check, AcceptsFittingAndMissingValues) {
       R"(null)",
   };
   for (const char* text : fitting) {
-    EXPECT_EQ(Check(Json::parse(text), model::RecordOf(kData)), "") << text;
+    EXPECT_EQ(CheckText(Json::parse(text), model::RecordOf(kData)), "") << text;
   }
 }
 
@@ -71,35 +76,35 @@ TEST(Check, RejectsWrongKindsNamingRecordAndField) {
       {R"({"TITLE": 1})", "cannot read number 1 into field SampleData.title of type text"},
   };
   for (const auto& c : cases) {
-    std::string err = Check(Json::parse(c.data), model::RecordOf(kData));
+    std::string err = CheckText(Json::parse(c.data), model::RecordOf(kData));
     EXPECT_NE(err.find(c.want), std::string::npos) << c.data << " gave: " << err;
   }
 }
 
 TEST(Check, TargetOfTheWrongKind) {
-  EXPECT_EQ(Check(Json::parse("[]"), model::RecordOf(kData)),
+  EXPECT_EQ(CheckText(Json::parse("[]"), model::RecordOf(kData)),
             "cannot read array into value of type SampleData");
-  EXPECT_EQ(Check(Json::parse(R"("x")"), model::ListOf(model::Text())),
+  EXPECT_EQ(CheckText(Json::parse(R"("x")"), model::ListOf(model::Text())),
             "cannot read string into value of type list of text");
-  EXPECT_EQ(Check(Json::parse(R"("x")"), model::Text()), "");
-  EXPECT_EQ(Check(Json::parse("[1, 2]"), model::ListOf(model::Integer())), "");
+  EXPECT_EQ(CheckText(Json::parse(R"("x")"), model::Text()), "");
+  EXPECT_EQ(CheckText(Json::parse("[1, 2]"), model::ListOf(model::Integer())), "");
 }
 
 // Every case variant of a key feeds the same field, so each one must fit it,
 // not only the one a lookup would pick.
 TEST(Check, EveryCaseVariantOfAKeyIsChecked) {
-  EXPECT_NE(Check(Json::parse(R"({"title": "ok", "Title": 5})"), model::RecordOf(kData)), "");
-  EXPECT_NE(Check(Json::parse(R"({"TITLE": 5, "title": "ok"})"), model::RecordOf(kData)), "");
+  EXPECT_NE(CheckText(Json::parse(R"({"title": "ok", "Title": 5})"), model::RecordOf(kData)), "");
+  EXPECT_NE(CheckText(Json::parse(R"({"TITLE": 5, "title": "ok"})"), model::RecordOf(kData)), "");
 }
 
 // "id" exact beats "ID" by case: a record with both keys must route each
 // member to its own field.
 TEST(Check, ExactKeyPreferredOverCaseVariant) {
   const Record both{"Both", {{"Upper", "ID", model::Text()}, {"Lower", "id", model::Integer()}}};
-  EXPECT_EQ(Check(Json::parse(R"({"ID": "text", "id": 7})"), model::RecordOf(both)), "");
-  EXPECT_NE(Check(Json::parse(R"({"id": "text"})"), model::RecordOf(both)), "");
+  EXPECT_EQ(CheckText(Json::parse(R"({"ID": "text", "id": 7})"), model::RecordOf(both)), "");
+  EXPECT_NE(CheckText(Json::parse(R"({"id": "text"})"), model::RecordOf(both)), "");
   // "Id" matches neither exactly; the first field matching by case takes it.
-  EXPECT_EQ(Check(Json::parse(R"({"Id": "text"})"), model::RecordOf(both)), "");
+  EXPECT_EQ(CheckText(Json::parse(R"({"Id": "text"})"), model::RecordOf(both)), "");
 }
 
 TEST(FindMember, ExactThenCaseInsensitive) {

@@ -15,6 +15,7 @@
 
 #include "common/aes_gcm.hpp"
 #include "server/config/config.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -43,10 +44,8 @@ tools::ToolMapType ExtraTools() {
 class NewServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "orvane-server-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
     const std::string key = "0123456789abcdefghijklmn";  // 24 bytes: AES-192
     ::setenv("SOURCE_DIR", dir_.c_str(), 1);
     ::setenv("TOKEN_CACHE_KEY", key.c_str(), 1);
@@ -55,13 +54,9 @@ class NewServer : public ::testing::Test {
     std::string reply = R"({"code":0,"msg":"ok","data":{"access_token":"tok","expire_in":)" +
                         std::to_string(std::time(nullptr) + 3600) + "}}";
     std::ofstream(dir_ + "/access_token.json", std::ios::binary)
-        << common::crypto::Seal(key, reply).bytes;
+        << common::crypto::Seal(key, reply).value();
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
+  testsupport::TempDir temp_;
   std::string dir_;
 };
 

@@ -1,4 +1,5 @@
 #include "server/config/config.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,8 @@ namespace {
 class ConfigStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "orvane-config-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     Clear();
@@ -29,8 +28,6 @@ class ConfigStore : public ::testing::Test {
   void TearDown() override {
     Clear();
     std::filesystem::current_path(old_cwd_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
   static void Clear() {
     for (const char* name :
@@ -39,6 +36,7 @@ class ConfigStore : public ::testing::Test {
     }
   }
 
+  testsupport::TempDir temp_;
   std::string dir_;
   std::filesystem::path old_cwd_;
 };

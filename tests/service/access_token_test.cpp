@@ -15,16 +15,16 @@
 #include "service/capture_stderr.hpp"
 #include "service/open_api_service.hpp"
 #include "support/fake_open_api.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using service::OrvaneOpenApiService;
 using service::TokenResult;
-using testsupport::FakeOpenApi;
 using testsupport::Answer;
+using testsupport::FakeOpenApi;
 using testsupport::FakeReply;
-
 
 constexpr const char* kTokenPath = "/open/v1/access_token";
 const std::string kKey = "0123456789abcdef01234567";  // 24 bytes: AES-192
@@ -58,11 +58,9 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 class TokenCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/orvane-token-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
+    dir_ = temp_.path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   OrvaneOpenApiService Service() {
     OrvaneOpenApiService s;
@@ -70,26 +68,27 @@ class TokenCacheTest : public ::testing::Test {
     s.AppId = "app-1";
     s.AppSecretKey = "secret-1";
     s.SourceDir = dir_.string();
-    s.cache_key = kKey;
-    s.http.timeout.value = std::chrono::seconds(5);
+    s.CacheKey = kKey;
+    s.Http.timeout.value = std::chrono::seconds(5);
     return s;
   }
   fs::path CacheFile() const { return dir_ / "access_token.json"; }
 
   void WriteCache(const std::string& plaintext, const std::string& key = kKey) {
     auto sealed = common::crypto::Seal(key, plaintext);
-    ASSERT_TRUE(sealed) << sealed.error;
-    WriteBytes(CacheFile(), sealed.bytes);
+    ASSERT_TRUE(sealed) << sealed.error().cause;
+    WriteBytes(CacheFile(), sealed.value());
   }
   std::string OpenCache() {
     auto opened = common::crypto::Open(kKey, ReadBytes(CacheFile()));
-    EXPECT_TRUE(opened) << opened.error;
-    return opened.bytes;
+    EXPECT_TRUE(opened) << (opened ? "" : opened.error().cause);
+    return opened ? opened.value() : std::string();
   }
   void ReplyToken(const std::string& body) { api_.Reply("POST", kTokenPath, Answer(body)); }
   std::size_t TokenRequests() const { return api_.RequestsTo(kTokenPath).size(); }
 
   FakeOpenApi api_;
+  testsupport::TempDir temp_;
   fs::path dir_;
 };
 
@@ -183,7 +182,7 @@ TEST_F(TokenCacheTest, ValidityRuleRenewsAheadOfExpiry) {
 TEST_F(TokenCacheTest, UnusableCacheFailsEveryCallWithoutFetching) {
   ReplyToken(TokenReply("tok-new", Now() + 7200));
   auto sealed = [](const std::string& key, const std::string& plain) {
-    return common::crypto::Seal(key, plain).bytes;
+    return common::crypto::Seal(key, plain).value();
   };
   const std::string good = sealed(kKey, TokenReply("tok-old", Now() + 3600));
   struct Case {
@@ -287,8 +286,8 @@ TEST_F(TokenCacheTest, EachWriteDrawsANewNonce) {
   ASSERT_TRUE(Service().GetAccessTokenStdio());
   const std::string second = ReadBytes(CacheFile());
   EXPECT_NE(first, second);
-  EXPECT_EQ(common::crypto::Open(kKey, first).bytes, reply);
-  EXPECT_EQ(common::crypto::Open(kKey, second).bytes, reply);
+  EXPECT_EQ(common::crypto::Open(kKey, first).value(), reply);
+  EXPECT_EQ(common::crypto::Open(kKey, second).value(), reply);
 }
 
 TEST_F(TokenCacheTest, KeyOfAnInvalidLengthFailsAtTheCipher) {
@@ -296,7 +295,7 @@ TEST_F(TokenCacheTest, KeyOfAnInvalidLengthFailsAtTheCipher) {
   const std::string prefix = "创建 AES cipher 失败：";
   ReplyToken(TokenReply("tok-new", Now() + 7200));
   auto s = Service();
-  s.cache_key = key;
+  s.CacheKey = key;
   TokenResult fetched = s.GetAccessTokenStdio();
   ASSERT_FALSE(fetched);
   EXPECT_TRUE(StartsWith(*fetched.error, prefix)) << *fetched.error;
@@ -305,7 +304,7 @@ TEST_F(TokenCacheTest, KeyOfAnInvalidLengthFailsAtTheCipher) {
 
   WriteCache(TokenReply("tok-old", Now() + 3600));
   auto t = Service();
-  t.cache_key = key;
+  t.CacheKey = key;
   TokenResult read = t.GetAccessTokenStdio();
   ASSERT_FALSE(read);
   EXPECT_TRUE(StartsWith(*read.error, prefix)) << *read.error;

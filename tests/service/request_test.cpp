@@ -13,16 +13,22 @@
 namespace {
 
 using service::OrvaneOpenApiService;
-using testsupport::FakeOpenApi;
 using testsupport::Answer;
+using testsupport::FakeOpenApi;
 using testsupport::FakeReply;
 using Json = nlohmann::json;
 
+const model::Record& UserInfoReply() {
+  static const model::Record record{
+      "GetUserInfoData",
+      {{"Nums", "custom_person_nums", model::Integer()}, {"Name", "name", model::Text()}}};
+  return record;
+}
 
-const model::Record kUserInfo{
-    "GetUserInfoData",
-    {{"Nums", "custom_person_nums", model::Integer()}, {"Name", "name", model::Text()}}};
-const model::FieldType kUserInfoTarget = model::RecordOf(kUserInfo);
+service::Endpoint At(std::string_view method, std::string_view path,
+                     const model::Record& (*reply)() = nullptr) {
+  return service::Endpoint{.method = method, .path = path, .reply = reply};
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -45,7 +51,7 @@ class RequestTest : public ::testing::Test {
   OrvaneOpenApiService Service(const std::string& host) {
     OrvaneOpenApiService s;
     s.Host = host;
-    s.http.timeout.value = std::chrono::seconds(5);
+    s.Http.timeout.value = std::chrono::seconds(5);
     return s;
   }
   OrvaneOpenApiService Service() { return Service(api_.BaseUrl()); }
@@ -62,7 +68,7 @@ TEST_F(RequestTest, GetSendsSortedEscapedQueryWithoutBody) {
   for (const Json* p : maps) {
     api_.ClearRequests();
     auto s = Service();
-    auto result = s.Request("GET", "/open/v1/user_info", p, &kUserInfoTarget);
+    auto result = s.Request(At("GET", "/open/v1/user_info", UserInfoReply), p);
     ASSERT_TRUE(result) << *result.error;
     EXPECT_EQ(result.body, reply);
     auto got = api_.Requests();
@@ -82,10 +88,10 @@ TEST_F(RequestTest, PostSendsCompactSortedJsonAndToken) {
   Json params = Json::parse(R"({"z": {"d": 1, "c": 2.5}, "a": [1e21, 0.000001, -0.0], "m": ""})");
   auto s = Service();
   s.AccessToken = "tok-123";
-  auto result = s.Request("POST", "/open/v1/video/create", &params, nullptr);
+  auto result = s.Request(At("POST", "/open/v1/video/create"), &params);
   ASSERT_TRUE(result) << *result.error;
   s.AccessToken.clear();
-  ASSERT_TRUE(s.Request("POST", "/open/v1/video/create", nullptr, nullptr));
+  ASSERT_TRUE(s.Request(At("POST", "/open/v1/video/create"), nullptr));
 
   auto got = api_.Requests();
   ASSERT_EQ(got.size(), 2u);
@@ -102,8 +108,8 @@ TEST_F(RequestTest, MethodsOtherThanPostKeepTheQueryForm) {
   api_.Reply("PUT", "/open/v1/file", Answer(R"({"code":0})"));
   Json params = {{"id", 7.0}};
   auto s = Service();
-  ASSERT_TRUE(s.Request("DELETE", "/open/v1/file", &params, nullptr));
-  ASSERT_TRUE(s.Request("PUT", "/open/v1/file", &params, nullptr));
+  ASSERT_TRUE(s.Request(At("DELETE", "/open/v1/file"), &params));
+  ASSERT_TRUE(s.Request(At("PUT", "/open/v1/file"), &params));
   auto got = api_.Requests();
   ASSERT_EQ(got.size(), 2u);
   for (const auto& r : got) {
@@ -131,7 +137,7 @@ TEST_F(RequestTest, AddressJoinsBasePathAndEndpoint) {
     api_.Reply("GET", c.want_target.substr(0, c.want_target.size() - 1), Answer(R"({"code":0})"));
     api_.ClearRequests();
     auto s = Service(api_.BaseUrl() + c.base_suffix);
-    auto result = s.Request("GET", c.endpoint, nullptr, nullptr);
+    auto result = s.Request(At("GET", c.endpoint), nullptr);
     EXPECT_TRUE(result) << c.base_suffix << " + " << c.endpoint << ": "
                         << result.error.value_or("");
     auto got = api_.Requests();
@@ -155,7 +161,7 @@ TEST_F(RequestTest, UnusableBaseAddressFailsBeforeSendingAndLogsNothing) {
   testing_util::CaptureStderr err;
   for (const auto& host : bad) {
     auto s = Service(host);
-    auto result = s.Request("GET", "/open/v1/x", nullptr, nullptr);
+    auto result = s.Request(At("GET", "/open/v1/x"), nullptr);
     ASSERT_FALSE(result) << host;
     EXPECT_TRUE(result.body.empty()) << host;
     EXPECT_EQ(result.error->rfind("parse ", 0), 0u) << *result.error;
@@ -168,7 +174,7 @@ TEST_F(RequestTest, UnusableBaseAddressFailsBeforeSendingAndLogsNothing) {
 TEST_F(RequestTest, ExchangeFailureLogsLineA) {
   testing_util::CaptureStderr err;
   auto s = Service("");
-  auto result = s.Request("GET", "/open/v1/x", nullptr, nullptr);
+  auto result = s.Request(At("GET", "/open/v1/x"), nullptr);
   err.Restore();
   ASSERT_FALSE(result);
   EXPECT_FALSE(result.error->empty());
@@ -185,7 +191,7 @@ TEST_F(RequestTest, PasswordInTheBaseAddressNeverReachesTheLog) {
   const std::string base = api_.BaseUrl();  // "http://127.0.0.1:PORT"
   testing_util::CaptureStderr err;
   auto s = Service("http://user:pa55word@" + base.substr(std::string("http://").size()));
-  auto result = s.Request("GET", "/open/v1/user_info", nullptr, nullptr);
+  auto result = s.Request(At("GET", "/open/v1/user_info"), nullptr);
   err.Restore();
   ASSERT_FALSE(result);
   auto lines = Lines(err.Text());
@@ -198,7 +204,7 @@ TEST_F(RequestTest, StatusCodePlaysNoPart) {
   const std::string reply = R"({"code":0,"msg":"","data":{"name":"n"}})";
   api_.Reply("GET", "/open/v1/user_info", Answer(reply, 500));
   auto s = Service();
-  auto result = s.Request("GET", "/open/v1/user_info", nullptr, &kUserInfoTarget);
+  auto result = s.Request(At("GET", "/open/v1/user_info", UserInfoReply), nullptr);
   ASSERT_TRUE(result) << *result.error;
   EXPECT_EQ(result.body, reply);
 }
@@ -232,7 +238,7 @@ TEST_F(RequestTest, FailuresAfterTheExchangeReturnBytesAndLogOnce) {
     api_.Reply("GET", "/open/v1/user_info", Answer(c.body));
     testing_util::CaptureStderr err;
     auto s = Service();
-    auto result = s.Request("GET", "/open/v1/user_info", nullptr, &kUserInfoTarget);
+    auto result = s.Request(At("GET", "/open/v1/user_info", UserInfoReply), nullptr);
     err.Restore();
     ASSERT_FALSE(result) << c.name;
     EXPECT_EQ(result.body, c.body) << c.name;
@@ -260,9 +266,7 @@ TEST_F(RequestTest, FailuresAfterTheExchangeReturnBytesAndLogOnce) {
 
 // The token endpoint's reply is the token itself: no log line may carry it.
 TEST_F(RequestTest, TokenEndpointFailuresLeaveTheResponseOutOfTheLog) {
-  const std::string path = "/open/v1/access_token";
-  const model::Record token{"GetAccessTokenData", {{"T", "access_token", model::Text()}}};
-  const model::FieldType target = model::RecordOf(token);
+  const std::string path(service::endpoints::kAccessToken.path);
   const std::string bodies[] = {
       R"(<p>secret-token-1</p>)",
       R"({"code":5,"msg":"refused","data":{"access_token":"secret-token-2"}})",
@@ -276,7 +280,7 @@ TEST_F(RequestTest, TokenEndpointFailuresLeaveTheResponseOutOfTheLog) {
     testing_util::CaptureStderr err;
     auto s = Service();
     Json params = {{"app_id", "id"}, {"secret_key", "the-app-secret"}};
-    auto result = s.Request("POST", path, &params, &target);
+    auto result = s.Request(service::endpoints::kAccessToken, &params);
     err.Restore();
     ASSERT_FALSE(result) << body;
     EXPECT_EQ(result.body, body);
@@ -316,24 +320,36 @@ TEST(ParseParam, Table) {
   EXPECT_EQ(OrvaneOpenApiService::ParseParam(nullptr), "");
 }
 
-TEST(NewOrvaneOpenApiService, ReadsTheCallValues) {
+// The service object a tool builds sends the call's token and nothing of the
+// client's arguments to an endpoint that takes none.
+TEST_F(RequestTest, ServiceBuiltFromTheCallContextSendsItsToken) {
+  api_.Reply("GET", "/open/v1/user_info", Answer(R"({"code":0})"));
   auto ctx = orvane::CallContext()
                  .WithValue("appId", "id-1")
                  .WithValue("appSecret", "sec-1")
-                 .WithValue("sourceDir", "/tmp/x")
                  .WithValue("access_token", "tok-1");
-  auto s = service::NewOrvaneOpenApiService(ctx, "https://api.example.invalid/p");
-  EXPECT_EQ(s.Host, "https://api.example.invalid/p");
-  EXPECT_EQ(s.AppId, "id-1");
-  EXPECT_EQ(s.AppSecretKey, "sec-1");
-  EXPECT_EQ(s.SourceDir, "/tmp/x");
-  EXPECT_EQ(s.AccessToken, "tok-1");
-  EXPECT_EQ(s.ExpireIn, 0);
-  EXPECT_EQ(s.ctx.Value("appId"), "id-1");
+  auto s = service::NewOrvaneOpenApiService(ctx, api_.BaseUrl());
+  s.Http.timeout.value = std::chrono::seconds(5);
+  const Json arguments = {{"page", 2.0}};
+  ASSERT_TRUE(s.Request(service::endpoints::kUserInfo, &arguments));
+  auto got = api_.Requests();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].target, "/open/v1/user_info?");
+  EXPECT_EQ(got[0].Header("access_token"), "tok-1");
+}
 
-  auto empty = service::NewOrvaneOpenApiService(orvane::CallContext(), "");
-  EXPECT_EQ(empty.AppId, "");
-  EXPECT_EQ(empty.AccessToken, "");
+// An endpoint whose reply record lacks the member it names would accept any
+// "data" without a word; it fails every call instead.
+TEST_F(RequestTest, EndpointNamingAMissingReplyMemberFails) {
+  api_.Reply("GET", "/open/v1/user_info", Answer(R"({"code":0,"data":{"name":"n"}})"));
+  auto s = Service();
+  service::Endpoint endpoint = At("GET", "/open/v1/user_info", UserInfoReply);
+  endpoint.into = "payload";
+  testing_util::CaptureStderr err;
+  auto result = s.Request(endpoint, nullptr);
+  err.Restore();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(*result.error, "reply record GetUserInfoData has no member payload");
 }
 
 }  // namespace

@@ -32,10 +32,9 @@ TEST(BaseRespRead, ReadableEnvelopes) {
        std::nullopt},
   };
   for (const auto& c : cases) {
-    BaseResp resp;
-    resp.Code = 99;
-    auto err = BaseResp::Read(c.bytes, resp);
-    ASSERT_FALSE(err) << c.name << ": " << *err;
+    auto read = BaseResp::Read(c.bytes);
+    ASSERT_TRUE(read) << c.name << ": " << read.error();
+    const BaseResp& resp = read.value();
     EXPECT_EQ(resp.Code, c.code) << c.name;
     EXPECT_EQ(resp.Message, c.msg) << c.name;
     EXPECT_EQ(resp.Data, c.data) << c.name;
@@ -62,11 +61,11 @@ TEST(BaseRespRead, UnreadableEnvelopes) {
       {"msg not text", R"({"code":0,"msg":1})", "cannot read number 1 into field BaseResp.msg"},
   };
   for (const auto& c : cases) {
-    BaseResp resp;
-    auto err = BaseResp::Read(c.bytes, resp);
-    ASSERT_TRUE(err) << c.name;
-    EXPECT_NE(err->find(c.want), std::string::npos) << c.name << ": " << *err;
-    EXPECT_EQ(err->find("[json.exception"), std::string::npos) << *err;
+    auto read = BaseResp::Read(c.bytes);
+    ASSERT_FALSE(read) << c.name;
+    const std::string& err = read.error();
+    EXPECT_NE(err.find(c.want), std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(err.find("[json.exception"), std::string::npos) << err;
   }
 }
 
@@ -81,14 +80,14 @@ TEST(BaseResp, ErrorAndParseData) {
   const model::FieldType target = model::RecordOf(record);
   BaseResp ok;
   EXPECT_FALSE(ok.IsError());
-  EXPECT_FALSE(ok.ParseData(&target)) << "absent data leaves the target alone";
+  EXPECT_TRUE(ok.ParseData(&target)) << "absent data leaves the target alone";
   ok.Data = Json(nullptr);
-  EXPECT_FALSE(ok.ParseData(&target));
+  EXPECT_TRUE(ok.ParseData(&target));
   ok.Data = Json::parse(R"({"n":"x"})");
-  EXPECT_FALSE(ok.ParseData(nullptr)) << "no target: nothing to check";
-  auto err = ok.ParseData(&target);
-  ASSERT_TRUE(err);
-  EXPECT_EQ(*err, "cannot read string into field R.n of type integer");
+  EXPECT_TRUE(ok.ParseData(nullptr)) << "no target: nothing to check";
+  auto fits = ok.ParseData(&target);
+  ASSERT_FALSE(fits);
+  EXPECT_EQ(fits.error(), "cannot read string into field R.n of type integer");
 }
 
 }  // namespace

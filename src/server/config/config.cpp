@@ -5,25 +5,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 #include <utility>
 
+#include "platform/platform.hpp"
+
 namespace config {
 namespace {
 
 Settings g_settings;
 toml::table g_store;
-
-// Environment lookups stay here rather than in the platform room: this room
-// may use libraries only, and std::getenv is portable.
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
 
 std::string EnvNameFor(const std::string& dotted_key) {
   std::string name = dotted_key;
@@ -53,7 +47,7 @@ std::optional<std::string> ReadText(const std::string& path, std::string& text) 
 
 std::optional<std::string> LoadStore() {
   g_store = toml::table{};  // a start-up without a file sees no earlier file's keys
-  std::string path = Env("ORVANE_CONFIG");
+  std::string path = platform::GetEnv("ORVANE_CONFIG");
   std::error_code ec;
   if (path.empty()) {
     if (!std::filesystem::exists("config.toml", ec)) return std::nullopt;
@@ -78,15 +72,17 @@ std::optional<std::string> LoadStore() {
 
 }  // namespace
 
-const Settings& Current() { return g_settings; }
+const Settings& Current() {
+  return g_settings;
+}
 
 std::optional<std::string> StdioInit() {
   if (auto error = LoadStore()) return error;
   g_settings.ServerType = "stdio";
-  g_settings.Env = Env("ENV");
-  g_settings.AppId = Env("APP_ID");
-  g_settings.AppSecret = Env("APP_SECRET");
-  g_settings.SourceDir = Env("SOURCE_DIR");
+  g_settings.Env = platform::GetEnv("ENV");
+  g_settings.AppId = platform::GetEnv("APP_ID");
+  g_settings.AppSecret = platform::GetEnv("APP_SECRET");
+  g_settings.SourceDir = platform::GetEnv("SOURCE_DIR");
   g_settings.AesEnCryptSecret = Lookup("token_cache.key");
   g_settings.OpenApiCaFile = Lookup("openapi.ca_file");
   return std::nullopt;
@@ -95,11 +91,14 @@ std::optional<std::string> StdioInit() {
 std::string Lookup(const std::string& dotted_key) {
   // An empty variable counts as unset, so `KEY=` in a host's env block cannot
   // silently blank a value the file provides.
-  if (std::string value = Env(EnvNameFor(dotted_key).c_str()); !value.empty()) return value;
+  if (std::string value = platform::GetEnv(EnvNameFor(dotted_key).c_str()); !value.empty())
+    return value;
   if (auto value = g_store.at_path(dotted_key).value<std::string>()) return *value;
   return {};
 }
 
-std::string GetOpenAPIHost() { return Lookup("openapi.host"); }
+std::string GetOpenAPIHost() {
+  return Lookup("openapi.host");
+}
 
 }  // namespace config

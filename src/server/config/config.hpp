@@ -7,6 +7,7 @@ namespace config {
 
 // Start-up settings: filled once by StdioInit, read-only afterwards.
 struct Settings {
+  // Held only: nothing reads these two, they are kept as the settings list them.
   std::string ServerType;
   std::string Env;
   std::string AppId;

@@ -1,8 +1,7 @@
-#include "tools/tool_common_function.hpp"
-
 #include "server/config/config.hpp"
+#include "service/endpoints.hpp"
 #include "service/open_api_service.hpp"
-#include "tools/tool_handler.hpp"
+#include "tools/catalog.hpp"
 
 namespace tools {
 
@@ -12,13 +11,11 @@ using mcp::Required;
 using mcp::WithDescription;
 using mcp::WithString;
 
+namespace {
+
 const mcp::Tool& UserInfoTool() {
   static const mcp::Tool tool = NewTool("get_user_info", {WithDescription("获取用户信息")});
   return tool;
-}
-
-mcp::ToolResponse UserInfoFunc(const orvane::CallContext& ctx, const mcp::CallToolRequest&) {
-  return CallEndpoint(ctx, &service::OrvaneOpenApiService::GetUserInfo);
 }
 
 const mcp::Tool& UserDurationTool() {
@@ -27,17 +24,9 @@ const mcp::Tool& UserDurationTool() {
   return tool;
 }
 
-mcp::ToolResponse UserDurationFunc(const orvane::CallContext& ctx, const mcp::CallToolRequest&) {
-  return CallEndpoint(ctx, &service::OrvaneOpenApiService::GetUserDuration);
-}
-
 const mcp::Tool& FontListTool() {
   static const mcp::Tool tool = NewTool("font_List", {WithDescription("获取可用字体列表")});
   return tool;
-}
-
-mcp::ToolResponse FontListFunc(const orvane::CallContext& ctx, const mcp::CallToolRequest&) {
-  return CallEndpoint(ctx, &service::OrvaneOpenApiService::GetFontList);
 }
 
 const mcp::Tool& GetAccessTokenTool() {
@@ -50,10 +39,24 @@ const mcp::Tool& GetAccessTokenTool() {
   return tool;
 }
 
+// Answers with the token reply the token logic holds; the arguments play no
+// part, the token always belongs to the application configured at start-up.
 mcp::ToolResponse GetAccessTokenFunc(const orvane::CallContext& ctx, const mcp::CallToolRequest&) {
   auto api = service::NewOrvaneOpenApiService(ctx, config::GetOpenAPIHost());
   const service::TokenResult token = api.GetAccessTokenStdio();
-  return ToolResultOf(token.body, token.error);
+  if (token.error) return mcp::ToolResponse::Ok(mcp::CallToolResult::Error(*token.error));
+  return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(token.body));
+}
+
+}  // namespace
+
+ToolMapType AccountTools() {
+  return {
+      {"access_token", {GetAccessTokenTool(), GetAccessTokenFunc}},
+      {"get_user_info", {UserInfoTool(), Calls(service::endpoints::kUserInfo)}},
+      {"get_user_duration", {UserDurationTool(), Calls(service::endpoints::kUserDuration)}},
+      {"font_list", {FontListTool(), Calls(service::endpoints::kFontList)}},
+  };
 }
 
 }  // namespace tools

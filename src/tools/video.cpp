@@ -1,8 +1,6 @@
-#include "tools/tool_video.hpp"
-
-#include "service/open_api_service.hpp"
-#include "tools/tool_handler.hpp"
-#include "tools/tool_video_schema.hpp"
+#include "service/endpoints.hpp"
+#include "tools/catalog.hpp"
+#include "tools/video_schema.hpp"
 
 namespace tools {
 
@@ -16,7 +14,8 @@ using mcp::WithDescription;
 using mcp::WithNumber;
 using mcp::WithObject;
 using mcp::WithString;
-using service::OrvaneOpenApiService;
+
+namespace {
 
 const mcp::Tool& CreateVideoTool() {
   static const mcp::Tool tool = NewTool(
@@ -35,13 +34,6 @@ const mcp::Tool& CreateVideoTool() {
   return tool;
 }
 
-mcp::ToolResponse CreateVideoFunc(const orvane::CallContext& ctx,
-                                  const mcp::CallToolRequest& request) {
-  const mcp::Json arguments = ArgumentsWith(
-      request, {{"add_compliance_watermark", true}, {"compliance_watermark_position", 0}});
-  return CallEndpoint(ctx, &OrvaneOpenApiService::CreateVideo, &arguments);
-}
-
 const mcp::Tool& DeleteVideoTool() {
   static const mcp::Tool tool =
       NewTool("delete_video", {
@@ -51,11 +43,6 @@ const mcp::Tool& DeleteVideoTool() {
   return tool;
 }
 
-mcp::ToolResponse DeleteVideoFunc(const orvane::CallContext& ctx,
-                                  const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::DeleteVideo, ArgumentsOf(request));
-}
-
 const mcp::Tool& VideoTool() {
   static const mcp::Tool tool =
       NewTool("video", {
@@ -63,10 +50,6 @@ const mcp::Tool& VideoTool() {
                            WithString("id", {Required(), Description("视频唯一标识")}),
                        });
   return tool;
-}
-
-mcp::ToolResponse VideoFunc(const orvane::CallContext& ctx, const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::GetVideo, ArgumentsOf(request));
 }
 
 const mcp::Tool& VideoListTool() {
@@ -79,9 +62,20 @@ const mcp::Tool& VideoListTool() {
   return tool;
 }
 
-mcp::ToolResponse VideoListFunc(const orvane::CallContext& ctx,
-                                const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::VideoList, ArgumentsOf(request));
+}  // namespace
+
+ToolMapType VideoTools() {
+  return {
+      {"video", {VideoTool(), Calls(service::endpoints::kVideo)}},
+      {"video_list", {VideoListTool(), Calls(service::endpoints::kVideoList)}},
+      // The compliance watermark is asked for at the top level of the request;
+      // the entries of the same names inside "person" stay as the client sent them.
+      {"create_video",
+       {CreateVideoTool(),
+        Calls(service::endpoints::kCreateVideo,
+              {{"add_compliance_watermark", true}, {"compliance_watermark_position", 0}})}},
+      {"delete_video", {DeleteVideoTool(), Calls(service::endpoints::kDeleteVideo)}},
+  };
 }
 
 }  // namespace tools

@@ -1,4 +1,4 @@
-#include "tools/tool_video_schema.hpp"
+#include "tools/video_schema.hpp"
 
 namespace tools {
 namespace {

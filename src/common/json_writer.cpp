@@ -1,4 +1,4 @@
-#include "common/value.hpp"
+#include "common/json_writer.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -140,64 +140,6 @@ std::string WriteJson(const Json& value) {
     const Json& child = *top.next;
     ++top.next;
     begin(child);  // may grow the stack; `top` is not used past this point
-  }
-  return out;
-}
-
-std::string StrVal(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-    case Json::value_t::discarded:
-      return {};
-    case Json::value_t::boolean:
-      return StrVal(value.get<bool>());
-    case Json::value_t::string:
-      return value.get<std::string>();
-    case Json::value_t::number_integer:
-      return StrVal(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
-      return StrVal(value.get<std::uint64_t>());
-    case Json::value_t::number_float:
-      return StrVal(value.get<double>());
-    case Json::value_t::binary: {
-      const auto& bytes = value.get_binary();
-      return std::string(bytes.begin(), bytes.end());
-    }
-    default:
-      return WriteJson(value);
-  }
-}
-
-std::string StrVal(std::string_view text) {
-  return std::string(text);
-}
-
-std::string StrVal(bool value) {
-  return value ? "true" : "false";
-}
-
-std::string StrVal(double value) {
-  return FormatDoublePositional(value);
-}
-
-std::string StrVal(float value) {
-  return FormatDoublePositional(static_cast<double>(value));
-}
-
-std::string QueryEscape(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '-' || c == '_' || c == '.' || c == '~';
-    if (unreserved) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0x0F]);
-    }
   }
   return out;
 }

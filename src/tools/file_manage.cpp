@@ -1,7 +1,5 @@
-#include "tools/tool_file_manage.hpp"
-
-#include "service/open_api_service.hpp"
-#include "tools/tool_handler.hpp"
+#include "service/endpoints.hpp"
+#include "tools/catalog.hpp"
 
 namespace tools {
 
@@ -13,7 +11,8 @@ using mcp::Required;
 using mcp::WithDescription;
 using mcp::WithNumber;
 using mcp::WithString;
-using service::OrvaneOpenApiService;
+
+namespace {
 
 const mcp::Tool& CreateUploadUrlTool() {
   static const mcp::Tool tool = NewTool(
@@ -24,11 +23,6 @@ const mcp::Tool& CreateUploadUrlTool() {
                                WithString("name", {Required(), Description("文件名")}),
                            });
   return tool;
-}
-
-mcp::ToolResponse CreateUploadUrlFunc(const orvane::CallContext& ctx,
-                                      const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::CreateUploadUrl, ArgumentsOf(request));
 }
 
 const mcp::Tool& FileListTool() {
@@ -46,11 +40,6 @@ const mcp::Tool& FileListTool() {
   return tool;
 }
 
-mcp::ToolResponse FileListFunc(const orvane::CallContext& ctx,
-                               const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::GetFileList, ArgumentsOf(request));
-}
-
 const mcp::Tool& DeleteFileTool() {
   static const mcp::Tool tool =
       NewTool("delete_file", {
@@ -60,9 +49,14 @@ const mcp::Tool& DeleteFileTool() {
   return tool;
 }
 
-mcp::ToolResponse DeleteFileFunc(const orvane::CallContext& ctx,
-                                 const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::DeleteFile, ArgumentsOf(request));
+}  // namespace
+
+ToolMapType FileManageTools() {
+  return {
+      {"create_upload_url", {CreateUploadUrlTool(), Calls(service::endpoints::kCreateUploadUrl)}},
+      {"file_list", {FileListTool(), Calls(service::endpoints::kFileList)}},
+      {"delete_file", {DeleteFileTool(), Calls(service::endpoints::kDeleteFile)}},
+  };
 }
 
 }  // namespace tools

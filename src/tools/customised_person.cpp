@@ -1,7 +1,5 @@
-#include "tools/tool_customised_person.hpp"
-
-#include "service/open_api_service.hpp"
-#include "tools/tool_handler.hpp"
+#include "service/endpoints.hpp"
+#include "tools/catalog.hpp"
 
 namespace tools {
 
@@ -14,7 +12,8 @@ using mcp::Required;
 using mcp::WithDescription;
 using mcp::WithNumber;
 using mcp::WithString;
-using service::OrvaneOpenApiService;
+
+namespace {
 
 const mcp::Tool& ListCommonDigitalPersonTool() {
   static const mcp::Tool tool = NewTool(
@@ -24,11 +23,6 @@ const mcp::Tool& ListCommonDigitalPersonTool() {
                             WithNumber("size", {DefaultNumber(10), Description("每页数量")}),
                         });
   return tool;
-}
-
-mcp::ToolResponse ListCommonDigitalPersonFunc(const orvane::CallContext& ctx,
-                                              const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::ListCommonDigitalPerson, ArgumentsOf(request));
 }
 
 const mcp::Tool& CreateCustomisedPersonTool() {
@@ -46,11 +40,6 @@ const mcp::Tool& CreateCustomisedPersonTool() {
   return tool;
 }
 
-mcp::ToolResponse CreateCustomisedPersonFunc(const orvane::CallContext& ctx,
-                                             const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::CreateCustomisedPerson, ArgumentsOf(request));
-}
-
 const mcp::Tool& DeleteCustomisedPersonTool() {
   static const mcp::Tool tool =
       NewTool("delete_customised_person",
@@ -59,11 +48,6 @@ const mcp::Tool& DeleteCustomisedPersonTool() {
                   WithString("id", {Required(), Description("定制数字人的唯一标识")}),
               });
   return tool;
-}
-
-mcp::ToolResponse DeleteCustomisedPersonFunc(const orvane::CallContext& ctx,
-                                             const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::DeleteCustomisedPerson, ArgumentsOf(request));
 }
 
 const mcp::Tool& GetCustomisedPersonTool() {
@@ -75,21 +59,27 @@ const mcp::Tool& GetCustomisedPersonTool() {
   return tool;
 }
 
-mcp::ToolResponse GetCustomisedPersonFunc(const orvane::CallContext& ctx,
-                                          const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::GetCustomisedPerson, ArgumentsOf(request));
-}
-
 const mcp::Tool& ListCustomisedPersonTool() {
   static const mcp::Tool tool =
       NewTool("list_customised_person", {WithDescription("获取定制数字人列表")});
   return tool;
 }
 
-mcp::ToolResponse ListCustomisedPersonFunc(const orvane::CallContext& ctx,
-                                           const mcp::CallToolRequest& request) {
-  // No declared parameters, yet whatever the client sent still goes as the body.
-  return CallEndpoint(ctx, &OrvaneOpenApiService::ListCustomisedPerson, ArgumentsOf(request));
+}  // namespace
+
+ToolMapType CustomisedPersonTools() {
+  return {
+      {"list_common_dp", {ListCommonDigitalPersonTool(), Calls(service::endpoints::kListCommonDp)}},
+      {"customised_person",
+       {GetCustomisedPersonTool(), Calls(service::endpoints::kCustomisedPerson)}},
+      // No declared parameters, yet whatever the client sent still goes as the body.
+      {"list_customised_person",
+       {ListCustomisedPersonTool(), Calls(service::endpoints::kListCustomisedPerson)}},
+      {"create_customised_person",
+       {CreateCustomisedPersonTool(), Calls(service::endpoints::kCreateCustomisedPerson)}},
+      {"delete_customised_person",
+       {DeleteCustomisedPersonTool(), Calls(service::endpoints::kDeleteCustomisedPerson)}},
+  };
 }
 
 }  // namespace tools

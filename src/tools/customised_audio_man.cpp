@@ -1,7 +1,5 @@
-#include "tools/tool_customised_audio_man.hpp"
-
-#include "service/open_api_service.hpp"
-#include "tools/tool_handler.hpp"
+#include "service/endpoints.hpp"
+#include "tools/catalog.hpp"
 
 namespace tools {
 
@@ -12,7 +10,8 @@ using mcp::Required;
 using mcp::WithDescription;
 using mcp::WithNumber;
 using mcp::WithString;
-using service::OrvaneOpenApiService;
+
+namespace {
 
 const mcp::Tool& ListCommonAudioTool() {
   static const mcp::Tool tool = NewTool(
@@ -22,11 +21,6 @@ const mcp::Tool& ListCommonAudioTool() {
                                WithNumber("size", {DefaultNumber(10), Description("每页数量")}),
                            });
   return tool;
-}
-
-mcp::ToolResponse ListCommonAudioFunc(const orvane::CallContext& ctx,
-                                      const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::ListCommonAudioMan, ArgumentsOf(request));
 }
 
 const mcp::Tool& CreateCustomisedAudioManTool() {
@@ -43,11 +37,6 @@ const mcp::Tool& CreateCustomisedAudioManTool() {
   return tool;
 }
 
-mcp::ToolResponse CreateCustomisedAudioManFunc(const orvane::CallContext& ctx,
-                                               const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::CreateCustomisedAudioMan, ArgumentsOf(request));
-}
-
 const mcp::Tool& DeleteCustomisedAudioManTool() {
   static const mcp::Tool tool =
       NewTool("delete_customised_audio",
@@ -58,11 +47,6 @@ const mcp::Tool& DeleteCustomisedAudioManTool() {
   return tool;
 }
 
-mcp::ToolResponse DeleteCustomisedAudioManFunc(const orvane::CallContext& ctx,
-                                               const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::DeleteCustomisedAudioMan, ArgumentsOf(request));
-}
-
 const mcp::Tool& GetCustomisedAudioManTool() {
   static const mcp::Tool tool = NewTool(
       "get_customised_audio", {
@@ -70,11 +54,6 @@ const mcp::Tool& GetCustomisedAudioManTool() {
                                   WithString("id", {Required(), Description("定制声音的唯一标识")}),
                               });
   return tool;
-}
-
-mcp::ToolResponse GetCustomisedAudioManFunc(const orvane::CallContext& ctx,
-                                            const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::GetCustomisedAudioMan, ArgumentsOf(request));
 }
 
 const mcp::Tool& ListCustomisedAudioManTool() {
@@ -88,9 +67,20 @@ const mcp::Tool& ListCustomisedAudioManTool() {
   return tool;
 }
 
-mcp::ToolResponse ListCustomisedAudioManFunc(const orvane::CallContext& ctx,
-                                             const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &OrvaneOpenApiService::ListCustomisedAudioMan, ArgumentsOf(request));
+}  // namespace
+
+ToolMapType CustomisedAudioManTools() {
+  return {
+      {"list_common_audio", {ListCommonAudioTool(), Calls(service::endpoints::kListCommonAudio)}},
+      {"create_customised_audio",
+       {CreateCustomisedAudioManTool(), Calls(service::endpoints::kCreateCustomisedAudio)}},
+      {"delete_customised_audio",
+       {DeleteCustomisedAudioManTool(), Calls(service::endpoints::kDeleteCustomisedAudio)}},
+      {"customised_audio",
+       {GetCustomisedAudioManTool(), Calls(service::endpoints::kCustomisedAudio)}},
+      {"list_customised_audio",
+       {ListCustomisedAudioManTool(), Calls(service::endpoints::kListCustomisedAudio)}},
+  };
 }
 
 }  // namespace tools

@@ -1,7 +1,5 @@
-#include "tools/tool_audio.hpp"
-
-#include "service/open_api_service.hpp"
-#include "tools/tool_handler.hpp"
+#include "service/endpoints.hpp"
+#include "tools/catalog.hpp"
 
 namespace tools {
 
@@ -14,6 +12,8 @@ using mcp::WithDescription;
 using mcp::WithNumber;
 using mcp::WithObject;
 using mcp::WithString;
+
+namespace {
 
 const mcp::Tool& CreateAudioTaskTool() {
   static const mcp::Tool tool = NewTool(
@@ -39,12 +39,6 @@ const mcp::Tool& CreateAudioTaskTool() {
   return tool;
 }
 
-mcp::ToolResponse CreateAudioTaskFunc(const orvane::CallContext& ctx,
-                                      const mcp::CallToolRequest& request) {
-  const mcp::Json arguments = ArgumentsWith(request, {{"aigc_watermark", true}});
-  return CallEndpoint(ctx, &service::OrvaneOpenApiService::CreateAudioTask, &arguments);
-}
-
 const mcp::Tool& GetAudioTaskStateTool() {
   static const mcp::Tool tool =
       NewTool("get_audio_task_state",
@@ -55,9 +49,16 @@ const mcp::Tool& GetAudioTaskStateTool() {
   return tool;
 }
 
-mcp::ToolResponse GetAudioTaskStateFunc(const orvane::CallContext& ctx,
-                                        const mcp::CallToolRequest& request) {
-  return CallEndpoint(ctx, &service::OrvaneOpenApiService::GetAudioTaskState, ArgumentsOf(request));
+}  // namespace
+
+ToolMapType AudioTools() {
+  return {
+      // "aigc_watermark" is always sent true, whatever the client gave for it.
+      {"create_audio_task",
+       {CreateAudioTaskTool(),
+        Calls(service::endpoints::kCreateAudioTask, {{"aigc_watermark", true}})}},
+      {"audio_task_state", {GetAudioTaskStateTool(), Calls(service::endpoints::kAudioTaskState)}},
+  };
 }
 
 }  // namespace tools

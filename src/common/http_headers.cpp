@@ -1,0 +1,99 @@
+#include "common/http_headers.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "base/ascii.hpp"
+
+namespace common {
+namespace http {
+namespace {
+
+// Header fields that identify the caller to the origin it configured. They
+// must never travel to another scheme, host or port through a redirect.
+constexpr std::array<std::string_view, 5> kOriginBoundFields = {
+    "Access_token", "Authorization", "Www-Authenticate", "Cookie", "Cookie2"};
+
+bool IsTokenChar(unsigned char c) {
+  return std::isalnum(c) != 0 ||
+         std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+void SetField(HeaderFields& fields, const std::string& name, const std::string& value) {
+  auto found = std::find_if(fields.begin(), fields.end(),
+                            [&](const auto& field) { return field.first == name; });
+  if (found == fields.end()) {
+    fields.emplace_back(name, value);
+  } else {
+    found->second = value;
+  }
+}
+
+bool HasField(const HeaderFields& fields, std::string_view name) {
+  return std::any_of(fields.begin(), fields.end(), [&](const auto& field) {
+    return base::EqualsIgnoringAsciiCase(field.first, name);
+  });
+}
+
+bool IsOriginBound(std::string_view name) {
+  return std::find(kOriginBoundFields.begin(), kOriginBoundFields.end(), name) !=
+         kOriginBoundFields.end();
+}
+
+}  // namespace
+
+bool IsToken(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return IsTokenChar(c); });
+}
+
+base::Result<HeaderFields> FormHeaders(const HeaderMap& given) {
+  HeaderFields fields;
+  for (const auto& [raw_name, value] : given) {
+    std::string name = CanonicalHeaderKey(raw_name);
+    if (!IsToken(name)) return base::Fail("invalid header field name \"" + name + "\"");
+    // Only the name is named: values may be credentials.
+    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      return base::Fail("invalid value for header field \"" + name + "\"");
+    }
+    SetField(fields, name, value);
+  }
+  SetField(fields, "User-Agent", "mcp");
+  return fields;
+}
+
+void DropBodyFields(HeaderFields& fields) {
+  std::erase_if(fields, [](const auto& field) {
+    return field.first == "Content-Type" || field.first == "Content-Length";
+  });
+}
+
+bool AppendHeaderLines(const HeaderFields& fields, bool cross_origin, curl::HeaderList& lines) {
+  bool ok = true;
+  for (const auto& [name, value] : fields) {
+    if (cross_origin && IsOriginBound(name)) continue;
+    // "Name;" is libcurl's way to send a header with an empty value.
+    ok = ok && lines.Append(value.empty() ? name + ";" : name + ": " + value);
+  }
+  for (std::string_view name : {"Accept", "Expect", "Content-Type"}) {
+    if (!HasField(fields, name)) ok = ok && lines.Append(std::string(name) + ":");
+  }
+  return ok;
+}
+
+}  // namespace http
+
+std::string CanonicalHeaderKey(const std::string& name) {
+  if (!http::IsToken(name)) return name;
+  std::string canonical = name;
+  bool upper = true;
+  for (char& c : canonical) {
+    auto byte = static_cast<unsigned char>(c);
+    c = static_cast<char>(upper ? std::toupper(byte) : std::tolower(byte));
+    upper = c == '-';
+  }
+  return canonical;
+}
+
+}  // namespace common

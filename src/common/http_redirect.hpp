@@ -1,0 +1,45 @@
+#pragma once
+
+// Which redirects are followed, and what of the request goes along.
+
+#include <string>
+
+#include "base/result.hpp"
+#include "common/http_headers.hpp"
+
+namespace common::http {
+
+inline constexpr int kMaxRedirects = 10;
+
+// The request one hop sends.
+struct HopRequest {
+  std::string url = {};
+  std::string method = {};
+  std::string body = {};
+  HeaderFields headers = {};
+  bool cross_origin = false;  // the hop leaves the origin of the first one
+};
+
+// Scheme, host and port, compared to keep credentials with the origin the
+// caller configured.
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+  bool operator==(const Origin&) const = default;
+};
+
+// The origin of an absolute http or https address, or why the address cannot
+// be used.
+base::Result<Origin> HomeOrigin(const std::string& url);
+
+// 301, 302, 303, 307 and 308 are followed (by this code, not by libcurl).
+bool IsFollowedRedirect(long status);
+
+// Turns `hop` into the request the redirect asks for. 307 and 308 keep method
+// and body, the others turn into a GET without body. A body is never resent to
+// another origin: it can hold the application's secret, as the token request does.
+base::Status FollowRedirect(HopRequest& hop, long status, const std::string& location,
+                            const Origin& home);
+
+}  // namespace common::http

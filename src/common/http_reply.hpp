@@ -1,0 +1,36 @@
+#pragma once
+
+// Where the bytes of a reply arrive: libcurl hands each header line and each
+// piece of the body to the callbacks here, and nowhere else.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/brotli_decoder.hpp"
+
+namespace common::http {
+
+// What one hop learns about its reply while it is received.
+struct ReplyReceiver {
+  long status = 0;
+  bool headers_done = false;  // the final (non-1xx) reply's header section ended
+  std::optional<std::string> content_encoding;
+  std::optional<std::string> location;
+  bool redirect = false;  // the body is a redirect's and is thrown away
+  bool decode = false;    // the body is Brotli and is decoded as it arrives
+  bool decoder_fed = false;
+  BrotliDecoder decoder;
+  std::string body;
+
+  // After the transfer ended without a libcurl error: the reason the body is
+  // unusable, if any.
+  [[nodiscard]] std::optional<std::string> BodyFault() const;
+};
+
+// CURLOPT_HEADERFUNCTION and CURLOPT_WRITEFUNCTION; `user` is the ReplyReceiver.
+std::size_t OnReplyHeader(char* data, std::size_t size, std::size_t count, void* user);
+std::size_t OnReplyBody(char* data, std::size_t size, std::size_t count, void* user);
+
+}  // namespace common::http

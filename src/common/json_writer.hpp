@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace common {
+
+// Shortest digits that read back as the same double, in plain positional
+// notation (never an exponent): 1, 0.5, 0.0000001, 1000000000000000000000.
+std::string FormatDoublePositional(double value);
+
+// Compact JSON with object members in ascending byte order at every level and
+// every number written as the double it holds: positional for magnitudes in
+// [1e-6, 1e21), otherwise as 1e+21 / 1e-7. Invalid UTF-8 is replaced, never thrown.
+std::string WriteJson(const nlohmann::json& value);
+
+}  // namespace common

@@ -1,0 +1,37 @@
+#include <utility>
+
+#include "server/config/config.hpp"
+#include "service/open_api_service.hpp"
+#include "tools/catalog.hpp"
+
+namespace tools {
+namespace {
+
+// A copy of the call's arguments (an empty map when there were none) with the
+// members of `adds` set over them.
+mcp::Json ArgumentsWith(const mcp::CallToolRequest& request, const mcp::Json& adds) {
+  mcp::Json arguments = request.arguments && request.arguments->is_object() ? *request.arguments
+                                                                            : mcp::Json::object();
+  for (const auto& [key, value] : adds.items()) arguments[key] = value;
+  return arguments;
+}
+
+}  // namespace
+
+mcp::ToolHandler Calls(const service::Endpoint& endpoint, mcp::Json adds) {
+  return [endpoint, adds = std::move(adds)](const orvane::CallContext& ctx,
+                                            const mcp::CallToolRequest& request) {
+    auto api = service::NewOrvaneOpenApiService(ctx, config::GetOpenAPIHost());
+    service::ApiResult result;
+    if (adds.is_null()) {
+      result = api.Request(endpoint, request.arguments ? &*request.arguments : nullptr);
+    } else {
+      const mcp::Json arguments = ArgumentsWith(request, adds);
+      result = api.Request(endpoint, &arguments);
+    }
+    if (result.error) return mcp::ToolResponse::Ok(mcp::CallToolResult::Error(*result.error));
+    return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(std::move(result.body)));
+  };
+}
+
+}  // namespace tools
