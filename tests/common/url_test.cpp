@@ -1,0 +1,83 @@
+#include "common/url.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(BuildAddress, JoinsTheEndpointOntoTheBasePath) {
+  struct Case {
+    std::string base;
+    std::string endpoint;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"https://api.example", "/open/v1/x", "https://api.example/open/v1/x"},
+      {"https://api.example/", "/open/v1/x", "https://api.example/open/v1/x"},
+      {"https://api.example/gw", "open/v1/x", "https://api.example/gw/open/v1/x"},
+      {"https://api.example/gw/api/..", "/open//./v1/x/", "https://api.example/gw/open/v1/x/"},
+      {"https://api.example/gw", "/../../x", "https://api.example/x"},
+      {"https://user:pw@api.example:8443/gw", "/x", "https://user:pw@api.example:8443/gw/x"},
+      {"http://[::1]:8080", "/x", "http://[::1]:8080/x"},
+      {"https://api.example/gw?k=v#top", "/x", "https://api.example/gw/x?k=v#top"},
+      {"HTTPS://API.example", "/x", "HTTPS://API.example/x"},
+      {"https://api.example/%41", "/x", "https://api.example/%41/x"},
+      // A relative base stays relative; an empty one gives the bare path.
+      {"", "/open/v1/x", "open/v1/x"},
+      {"gateway/v2", "/x", "gateway/v2/x"},
+      // "scheme:rest" has no path to join onto: kept as it is.
+      {"mailto:ops@example", "/x", "mailto:ops@example"},
+  };
+  for (const auto& c : cases) {
+    auto url = common::BuildAddress(c.base, c.endpoint);
+    ASSERT_TRUE(url) << c.base << ": " << url.error();
+    EXPECT_EQ(url.value(), c.want) << c.base << " + " << c.endpoint;
+  }
+}
+
+TEST(BuildAddress, RefusesWhatNoHttpClientCouldRead) {
+  struct Case {
+    std::string base;
+    std::string want;  // the whole error text
+  };
+  const Case cases[] = {
+      {"http://h/a\nb", R"(parse "http://h/a\nb": invalid control character in URL)"},
+      {"http://h:abc", R"(parse "http://h:abc": invalid port ":abc" after host)"},
+      {"http://[::1", R"(parse "http://[::1": missing ']' in host)"},
+      {"http://h o", R"(parse "http://h o": invalid character " " in host name)"},
+      {"127.0.0.1:8", R"(parse "127.0.0.1:8": first path segment in URL cannot contain colon)"},
+      {":8", R"(parse ":8": missing protocol scheme)"},
+      {"http://h/%zz", R"(parse "http://h/%zz": invalid URL escape "%zz")"},
+      {"http://h/#%g", R"(parse "http://h/#%g": invalid URL escape "%g")"},
+      {"http://u%@h", R"(parse "http://u%@h": invalid URL escape "%")"},
+  };
+  for (const auto& c : cases) {
+    auto url = common::BuildAddress(c.base, "/x");
+    ASSERT_FALSE(url) << c.base << " gave " << url.value();
+    EXPECT_EQ(url.error(), c.want);
+  }
+}
+
+TEST(SchemeOf, ReadsOnlyAWellFormedLeadingScheme) {
+  struct Case {
+    std::string url;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"https://h", "https"}, {"HTTP://h", "HTTP"}, {"svn+ssh://h", "svn+ssh"},
+      {"h:8080", "h"},        {"127.0.0.1:8", ""},  {":8", ""},
+      {"no-colon", ""},       {"a/b:c", ""},        {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(common::SchemeOf(c.url), c.want) << c.url;
+  EXPECT_TRUE(common::IsHttpScheme("HtTpS"));
+  EXPECT_FALSE(common::IsHttpScheme("ftp"));
+}
+
+TEST(RedactUrl, HidesOnlyThePassword) {
+  EXPECT_EQ(common::RedactUrl("https://u:s3cret@h/p?q"), "https://u:xxxxx@h/p?q");
+  EXPECT_EQ(common::RedactUrl("https://u@h/p"), "https://u@h/p");
+  EXPECT_EQ(common::RedactUrl("not a url"), "not a url");
+}
+
+}  // namespace
