@@ -1,53 +1,19 @@
 #include "mcp/request_shape.hpp"
 
-#include <vector>
-
 namespace mcp {
 namespace {
 
-enum class Kind { kString, kObject };
-
-struct Field {
-  const char* name;
-  Kind kind;
-  std::vector<Field> members;  // checked inside an object field
-};
-
-struct Shape {
-  std::string_view method;
-  std::vector<Field> params;
-};
-
-const std::vector<Shape>& Shapes() {
-  static const std::vector<Shape> shapes = {
-      {"initialize",
-       {{"protocolVersion", Kind::kString, {}},
-        {"capabilities", Kind::kObject, {}},
-        {"clientInfo",
-         Kind::kObject,
-         {{"name", Kind::kString, {}}, {"version", Kind::kString, {}}}}}},
-      {"ping", {}},
-      {"tools/list", {{"cursor", Kind::kString, {}}}},
-      {"tools/call", {{"name", Kind::kString, {}}, {"arguments", Kind::kObject, {}}}},
-      {"resources/list", {{"cursor", Kind::kString, {}}}},
-      {"resources/templates/list", {{"cursor", Kind::kString, {}}}},
-      {"resources/read", {{"uri", Kind::kString, {}}, {"arguments", Kind::kObject, {}}}},
-      {"logging/setLevel", {{"level", Kind::kString, {}}}},
-  };
-  return shapes;
+const char* KindName(ParamKind kind) {
+  return kind == ParamKind::kString ? "string" : "object";
 }
 
-const char* KindName(Kind kind) {
-  return kind == Kind::kString ? "string" : "object";
+bool Fits(const Json& value, ParamKind kind) {
+  return kind == ParamKind::kString ? value.is_string() : value.is_object();
 }
 
-bool Fits(const Json& value, Kind kind) {
-  return kind == Kind::kString ? value.is_string() : value.is_object();
-}
-
-std::optional<std::string> CheckMembers(const Json& object, const std::vector<Field>& fields,
+std::optional<std::string> CheckMembers(const Json& object, const std::vector<ParamField>& fields,
                                         const std::string& path) {
-  for (const Field& field : fields) {
+  for (const ParamField& field : fields) {
     auto it = object.find(field.name);
     if (it == object.end() || it->is_null()) continue;
     std::string where = path + "." + field.name;
@@ -61,39 +27,17 @@ std::optional<std::string> CheckMembers(const Json& object, const std::vector<Fi
   return std::nullopt;
 }
 
-// Every params object may carry "_meta", which must be an object.
-std::optional<std::string> CheckParams(const Json& message, const std::vector<Field>& fields) {
+}  // namespace
+
+std::optional<std::string> CheckParams(const Json& message, const std::vector<ParamField>& fields) {
   auto params = message.find("params");
   if (params == message.end() || params->is_null()) return std::nullopt;
   if (!params->is_object()) {
     return std::string("params: expected object, got ") + params->type_name();
   }
-  static const std::vector<Field> meta = {{"_meta", Kind::kObject, {}}};
+  static const std::vector<ParamField> meta = {{"_meta", ParamKind::kObject, {}}};
   if (auto fault = CheckMembers(*params, meta, "params")) return fault;
   return CheckMembers(*params, fields, "params");
-}
-
-const Shape* FindShape(std::string_view method) {
-  for (const Shape& shape : Shapes()) {
-    if (shape.method == method) return &shape;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-bool IsDecodedMethod(std::string_view method) {
-  return FindShape(method) != nullptr;
-}
-
-std::optional<std::string> CheckRequestShape(std::string_view method, const Json& message) {
-  const Shape* shape = FindShape(method);
-  if (shape == nullptr) return std::nullopt;
-  return CheckParams(message, shape->params);
-}
-
-std::optional<std::string> CheckNotificationShape(const Json& message) {
-  return CheckParams(message, {});
 }
 
 }  // namespace mcp

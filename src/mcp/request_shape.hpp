@@ -2,22 +2,26 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "mcp/types.hpp"
 
 namespace mcp {
 
-// Whether `method` is one this server decodes and answers itself.
-bool IsDecodedMethod(std::string_view method);
+enum class ParamKind { kString, kObject };
 
-// Checks a whole request against its method's shape before the method runs,
-// so a handler never meets a member of the wrong type. Returns a description
-// such as "params.name: expected string, got number"; nullopt when it fits.
-// A null member reads as absent.
-std::optional<std::string> CheckRequestShape(std::string_view method, const Json& message);
+// One member of a request's params, and the members checked inside it.
+struct ParamField {
+  const char* name;
+  ParamKind kind;
+  std::vector<ParamField> members;
+};
 
-// Notifications only need params to be an object (or absent).
-std::optional<std::string> CheckNotificationShape(const Json& message);
+// Checks a message's params against the fields its method reads, before the
+// method runs, so a handler never meets a member of the wrong type. Params
+// must be an object (or absent) and may carry "_meta", an object. Returns a
+// description such as "params.name: expected string, got number"; nullopt
+// when it fits. A null member reads as absent.
+std::optional<std::string> CheckParams(const Json& message, const std::vector<ParamField>& fields);
 
 }  // namespace mcp

@@ -83,11 +83,48 @@ struct Server::Impl {
 
   std::optional<std::string> Handle(std::string_view line);
   std::string Dispatch(const Json& id, const std::string& method, const Json& message);
-  std::string Initialize(const Json& id) const;
-  std::string ListTools(const Json& id, const Json& params) const;
-  std::string CallTool(const Json& id, const Json& params) const;
-  static std::string SetLevel(const Json& id, const Json& params);
+
+  // Every method this server decodes: the params it reads and its answer.
+  struct Method {
+    std::string_view name;
+    std::vector<ParamField> params;
+    std::string (Impl::*answer)(const Json& id, const Json& params);
+  };
+  static const Method* FindMethod(std::string_view name);
+
+  std::string Initialize(const Json& id, const Json& params);
+  std::string Ping(const Json& id, const Json& params);
+  std::string ListTools(const Json& id, const Json& params);
+  std::string CallTool(const Json& id, const Json& params);
+  std::string SetLevel(const Json& id, const Json& params);
+  std::string ListResources(const Json& id, const Json& params);
+  std::string ListResourceTemplates(const Json& id, const Json& params);
+  std::string ReadResource(const Json& id, const Json& params);
 };
+
+const Server::Impl::Method* Server::Impl::FindMethod(std::string_view name) {
+  using K = ParamKind;
+  static const std::vector<Method> methods = {
+      {"initialize",
+       {{"protocolVersion", K::kString, {}},
+        {"capabilities", K::kObject, {}},
+        {"clientInfo", K::kObject, {{"name", K::kString, {}}, {"version", K::kString, {}}}}},
+       &Impl::Initialize},
+      {"ping", {}, &Impl::Ping},
+      {"tools/list", {{"cursor", K::kString, {}}}, &Impl::ListTools},
+      {"tools/call", {{"name", K::kString, {}}, {"arguments", K::kObject, {}}}, &Impl::CallTool},
+      {"resources/list", {{"cursor", K::kString, {}}}, &Impl::ListResources},
+      {"resources/templates/list", {{"cursor", K::kString, {}}}, &Impl::ListResourceTemplates},
+      {"resources/read",
+       {{"uri", K::kString, {}}, {"arguments", K::kObject, {}}},
+       &Impl::ReadResource},
+      {"logging/setLevel", {{"level", K::kString, {}}}, &Impl::SetLevel},
+  };
+  for (const Method& method : methods) {
+    if (method.name == name) return &method;
+  }
+  return nullptr;
+}
 
 Server::Server(std::string name, std::string version, std::initializer_list<ServerOption> options)
     : impl_(std::make_shared<Impl>()) {
@@ -127,7 +164,7 @@ std::optional<std::string> Server::Impl::Handle(std::string_view line) {
     return ErrorLine(id, jsonrpc::kInvalidRequest, "Invalid JSON-RPC version");
   }
   if (id.is_null()) {
-    if (CheckNotificationShape(message)) {
+    if (CheckParams(message, {})) {
       return ErrorLine(nullptr, jsonrpc::kParseError, "Failed to parse notification");
     }
     return std::nullopt;
@@ -141,38 +178,44 @@ std::string Server::Impl::Dispatch(const Json& id, const std::string& method, co
   if (method == "prompts/list" || method == "prompts/get") {
     return ErrorLine(id, jsonrpc::kMethodNotFound, "prompts not supported");
   }
-  if (!IsDecodedMethod(method)) {
+  const Method* found = FindMethod(method);
+  if (found == nullptr) {
     return ErrorLine(id, jsonrpc::kMethodNotFound, "Method " + method + " not found");
   }
-  if (auto fault = CheckRequestShape(method, message)) {
+  if (auto fault = CheckParams(message, found->params)) {
     return ErrorLine(id, jsonrpc::kInvalidRequest, "unparsable " + method + " request: " + *fault);
   }
-  const Json& params = Member(message, "params");
+  return (this->*found->answer)(id, Member(message, "params"));
+}
 
-  if (method == "initialize") return Initialize(id);
-  if (method == "ping") return ResultLine(id, OrderedJson::object());
-  if (method == "tools/list" || method == "tools/call") {
-    if (!has_tools) return ErrorLine(id, jsonrpc::kMethodNotFound, "tools not supported");
-    return method == "tools/list" ? ListTools(id, params) : CallTool(id, params);
-  }
-  if (method == "logging/setLevel") {
-    if (!settings.logging) return ErrorLine(id, jsonrpc::kMethodNotFound, "logging not supported");
-    return SetLevel(id, params);
-  }
-  // What is left are the resource methods.
+std::string Server::Impl::Ping(const Json& id, const Json&) {
+  return ResultLine(id, OrderedJson::object());
+}
+
+std::string Server::Impl::ListResources(const Json& id, const Json&) {
   if (!settings.has_resources) {
     return ErrorLine(id, jsonrpc::kMethodNotFound, "resources not supported");
   }
-  if (method == "resources/list") return ResultLine(id, {{"resources", OrderedJson::array()}});
-  if (method == "resources/templates/list") {
-    return ResultLine(id, {{"resourceTemplates", OrderedJson::array()}});
+  return ResultLine(id, {{"resources", OrderedJson::array()}});
+}
+
+std::string Server::Impl::ListResourceTemplates(const Json& id, const Json&) {
+  if (!settings.has_resources) {
+    return ErrorLine(id, jsonrpc::kMethodNotFound, "resources not supported");
+  }
+  return ResultLine(id, {{"resourceTemplates", OrderedJson::array()}});
+}
+
+std::string Server::Impl::ReadResource(const Json& id, const Json& params) {
+  if (!settings.has_resources) {
+    return ErrorLine(id, jsonrpc::kMethodNotFound, "resources not supported");
   }
   return ErrorLine(
       id, jsonrpc::kResourceNotFound,
       "handler not found for resource URI '" + TextMember(params, "uri") + "': resource not found");
 }
 
-std::string Server::Impl::Initialize(const Json& id) const {
+std::string Server::Impl::Initialize(const Json& id, const Json&) {
   OrderedJson capabilities = OrderedJson::object();
   if (settings.logging) capabilities["logging"] = OrderedJson::object();
   if (settings.has_resources) {
@@ -191,7 +234,8 @@ std::string Server::Impl::Initialize(const Json& id) const {
   return ResultLine(id, std::move(result));
 }
 
-std::string Server::Impl::ListTools(const Json& id, const Json& params) const {
+std::string Server::Impl::ListTools(const Json& id, const Json& params) {
+  if (!has_tools) return ErrorLine(id, jsonrpc::kMethodNotFound, "tools not supported");
   auto first = tools.begin();
   if (std::string cursor = TextMember(params, "cursor"); !cursor.empty()) {
     Base64Decoded after = DecodeBase64(cursor);
@@ -204,7 +248,8 @@ std::string Server::Impl::ListTools(const Json& id, const Json& params) const {
   return ResultLine(id, {{"tools", std::move(listed)}});
 }
 
-std::string Server::Impl::CallTool(const Json& id, const Json& params) const {
+std::string Server::Impl::CallTool(const Json& id, const Json& params) {
+  if (!has_tools) return ErrorLine(id, jsonrpc::kMethodNotFound, "tools not supported");
   CallToolRequest request;
   request.method = "tools/call";
   request.name = TextMember(params, "name");
@@ -241,6 +286,7 @@ std::string Server::Impl::CallTool(const Json& id, const Json& params) const {
 }
 
 std::string Server::Impl::SetLevel(const Json& id, const Json& params) {
+  if (!settings.logging) return ErrorLine(id, jsonrpc::kMethodNotFound, "logging not supported");
   static constexpr const char* kLevels =
       "debug, info, notice, warning, error, critical, alert, emergency";
   const Json& level = Member(params, "level");

@@ -13,8 +13,8 @@ namespace mcp {
 struct Tool {
   std::string name;
   std::string description;
-  Json properties = Json::object();    // parameter name -> parameter schema
-  std::vector<std::string> required;   // in declaration order
+  Json properties = Json::object();   // parameter name -> parameter schema
+  std::vector<std::string> required;  // in declaration order
 
   // {"annotations":…,"description":…,"inputSchema":…,"name":…}, members sorted
   // by key at every level; "description" left out when empty, "required" when

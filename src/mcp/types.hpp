@@ -11,8 +11,8 @@
 
 namespace mcp {
 
-using Json = nlohmann::json;                // object members in ascending byte order
-using OrderedJson = nlohmann::ordered_json; // object members in insertion order
+using Json = nlohmann::json;                 // object members in ascending byte order
+using OrderedJson = nlohmann::ordered_json;  // object members in insertion order
 
 // One "tools/call" as a handler sees it.
 struct CallToolRequest {

@@ -4,13 +4,6 @@
 #include "tools/catalog.hpp"
 
 namespace tools {
-
-using mcp::Description;
-using mcp::NewTool;
-using mcp::Required;
-using mcp::WithDescription;
-using mcp::WithString;
-
 namespace {
 
 const mcp::Tool& UserInfoTool() {

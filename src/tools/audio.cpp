@@ -2,17 +2,6 @@
 #include "tools/catalog.hpp"
 
 namespace tools {
-
-using mcp::DefaultNumber;
-using mcp::Description;
-using mcp::NewTool;
-using mcp::Properties;
-using mcp::Required;
-using mcp::WithDescription;
-using mcp::WithNumber;
-using mcp::WithObject;
-using mcp::WithString;
-
 namespace {
 
 const mcp::Tool& CreateAudioTaskTool() {

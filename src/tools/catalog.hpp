@@ -1,10 +1,24 @@
 #pragma once
 
+#include "mcp/tool.hpp"
 #include "mcp/types.hpp"
 #include "service/endpoint.hpp"
 #include "tools/registry.hpp"
 
 namespace tools {
+
+// The definition builders every catalog reads like a table.
+using mcp::DefaultNumber;
+using mcp::DefaultString;
+using mcp::Description;
+using mcp::Enum;
+using mcp::NewTool;
+using mcp::Properties;
+using mcp::Required;
+using mcp::WithDescription;
+using mcp::WithNumber;
+using mcp::WithObject;
+using mcp::WithString;
 
 // The handler of a tool that is one call of `endpoint`, with a service object
 // built from the call context and the configured open API address. The

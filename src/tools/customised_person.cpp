@@ -2,17 +2,6 @@
 #include "tools/catalog.hpp"
 
 namespace tools {
-
-using mcp::DefaultNumber;
-using mcp::DefaultString;
-using mcp::Description;
-using mcp::Enum;
-using mcp::NewTool;
-using mcp::Required;
-using mcp::WithDescription;
-using mcp::WithNumber;
-using mcp::WithString;
-
 namespace {
 
 const mcp::Tool& ListCommonDigitalPersonTool() {

@@ -3,18 +3,6 @@
 #include "tools/video_schema.hpp"
 
 namespace tools {
-
-using mcp::DefaultNumber;
-using mcp::DefaultString;
-using mcp::Description;
-using mcp::NewTool;
-using mcp::Properties;
-using mcp::Required;
-using mcp::WithDescription;
-using mcp::WithNumber;
-using mcp::WithObject;
-using mcp::WithString;
-
 namespace {
 
 const mcp::Tool& CreateVideoTool() {
