@@ -1,6 +1,6 @@
-#include <exception>
 #include <utility>
 
+#include "mcp/failure.hpp"
 #include "mcp/server.hpp"
 
 namespace mcp {
@@ -19,17 +19,10 @@ ServerOption WithLogging() {
 
 ServerOption WithRecovery() {
   return WithToolHandlerMiddleware([](ToolHandler next) -> ToolHandler {
-    return [next = std::move(next)](const orvane::CallContext& ctx,
-                                    const CallToolRequest& request) -> ToolResponse {
-      const std::string prefix = "panic recovered in " + request.name + " tool handler: ";
-      try {
-        return next(ctx, request);
-      } catch (const std::exception& failure) {
-        return ToolResponse::Fail(prefix + failure.what());
-      } catch (...) {
-        return ToolResponse::Fail(prefix + "unknown exception");
-      }
-    };
+    return
+        [next = std::move(next)](const orvane::CallContext& ctx, const CallToolRequest& request) {
+          return GuardedCall("panic recovered in", next, ctx, request);
+        };
   });
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "mcp/base64.hpp"
+#include "mcp/failure.hpp"
 #include "mcp/json_rpc.hpp"
 #include "mcp/request_shape.hpp"
 
@@ -144,11 +145,8 @@ std::optional<std::string> Server::HandleLine(std::string_view line) {
   // write, never an exception.
   try {
     return impl_->Handle(line);
-  } catch (const std::exception& failure) {
-    return ErrorLine(nullptr, jsonrpc::kInternalError,
-                     std::string("internal error: ") + failure.what());
   } catch (...) {
-    return ErrorLine(nullptr, jsonrpc::kInternalError, "internal error: unknown exception");
+    return ErrorLine(nullptr, jsonrpc::kInternalError, "internal error: " + CurrentFailure());
   }
 }
 
@@ -267,20 +265,15 @@ std::string Server::Impl::CallTool(const Json& id, const Json& params) {
   // Built anew for every call, last entry first, so the first registered
   // middleware sees the call before all others. Without a recovery entry an
   // escaping exception still ends as an error answer, not as a dead server.
-  ToolResponse response;
-  try {
+  auto run = [this, &found](const orvane::CallContext& ctx, const CallToolRequest& call) {
     ToolHandler chain = found->second.second;
     for (auto it = settings.middleware.rbegin(); it != settings.middleware.rend(); ++it) {
       chain = (*it)(std::move(chain));
     }
-    response = chain(orvane::CallContext{}, request);
-  } catch (const std::exception& failure) {
-    response = ToolResponse::Fail("unhandled exception in " + request.name +
-                                  " tool handler: " + failure.what());
-  } catch (...) {
-    response = ToolResponse::Fail("unhandled exception in " + request.name +
-                                  " tool handler: unknown exception");
-  }
+    return chain(ctx, call);
+  };
+  ToolResponse response =
+      GuardedCall("unhandled exception in", run, orvane::CallContext{}, request);
   if (response.error) return ErrorLine(id, jsonrpc::kInternalError, *response.error);
   return ResultLine(id, ToolResultJson(response.result.value_or(CallToolResult{})));
 }

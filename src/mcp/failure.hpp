@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "mcp/types.hpp"
+
+namespace mcp {
+
+// Runs a tool call; an exception escaping it becomes the error
+// "<prefix> <tool> tool handler: <what>", and "unknown exception" stands in
+// for a thrown value that is no std::exception. The one place where a
+// thrown tool failure turns into an answer.
+ToolResponse GuardedCall(std::string_view prefix, const ToolHandler& handler,
+                         const orvane::CallContext& ctx, const CallToolRequest& request);
+
+// The description of the exception being handled; only inside a catch block.
+std::string CurrentFailure();
+
+}  // namespace mcp
