@@ -20,11 +20,11 @@ namespace fs = std::filesystem;
 const std::map<std::string, std::set<std::string>>& RoomTable() {
   static const std::map<std::string, std::set<std::string>> table = {
       {".", {"server"}},
-      {"server", {"mcp", "tools", "middleware", "server/config", "platform", "context"}},
+      {"server", {"mcp", "tools", "middleware", "server/config", "platform"}},
       {"server/config", {"platform"}},
       {"mcp", {"platform", "context"}},
-      {"middleware", {"mcp", "service", "server/config", "context"}},
-      {"tools", {"mcp", "service", "model", "server/config", "context"}},
+      {"middleware", {"mcp", "service", "server/config"}},
+      {"tools", {"mcp", "service", "model", "server/config"}},
       {"service", {"common", "model", "server/config", "context", "platform"}},
       {"model", {}},
       {"common", {"platform"}},
