@@ -1,4 +1,4 @@
-# A release binary that runs on any x86-64 glibc Linux: libcurl, OpenSSL,
+# A release binary for x86-64 Linux with glibc 2.36 or newer: libcurl, OpenSSL,
 # Brotli and the C++ runtime are linked in, toml++ is compiled header-only, so
 # the binary asks the loader for nothing beyond the C library and libm.
 #

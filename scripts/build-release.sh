@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds dist/orvane-mcp-linux-x86_64: the server with libcurl (HTTP and HTTPS
 # only), OpenSSL, Brotli and the C++ runtime linked in, so that it needs no
-# more than the C library, libm and the loader of any x86-64 glibc Linux.
+# more than the C library, libm and the loader (x86-64 Linux, glibc 2.36 or
+# newer: the glibc it is linked against).
 #
 # The libraries come from Debian bookworm, pinned below: libcurl is built from
 # its Debian source package, trimmed to what the server uses; OpenSSL and
@@ -62,8 +63,8 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
   fi
   $sudo apt-get "${apt_wait[@]}" update -qq
-  local tools=(build-essential dpkg-dev pkg-config cmake libtool autoconf automake nlohmann-json3-dev
-    libtomlplusplus-dev)
+  # What unpacking and building libcurl takes beyond the project's own needs.
+  local tools=(dpkg-dev libtool autoconf automake)
   local missing=()
   for p in "${tools[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -196,6 +197,10 @@ build_curl() {
   rm -rf "$scratch"
   echo "$dest"
 }
+
+# The normal build's packages: the library targets are found on the system
+# first and then re-pointed at the static archives.
+bash scripts/setup.sh
 
 mkdir -p "$cache"
 openssl_dir=$(cached_entry openssl "$openssl_pin")
