@@ -212,9 +212,9 @@ def fmt(value, row):
     return "%.0f" % value
 
 
-def session_http(contender, api, args, results):
-    """Local rows and tools/call over HTTP in one process."""
-    server = contender.start(api, for_calls=True)
+def session_local(contender, api, args, results):
+    """The rows that need no network, in one process."""
+    server = contender.start(api)
     handshake(server)
     next_id = 10
     for method in ("tools/list", "ping"):  # warm-up, untimed
@@ -227,26 +227,22 @@ def session_http(contender, api, args, results):
     results.add("pipelined pings", contender, pipelined(server, args.pipelined, next_id))
     next_id += args.pipelined
     rtt, cpu = round_trips(server, "tools/list", None, args.lists, next_id)
-    next_id += args.lists
     results.add("tools/list round trip", contender, rtt)
     results.add("server CPU per tools/list", contender, cpu)
     results.add("peak RSS before any HTTPS", contender, server.peak_kib())
-    round_trips(server, "tools/call", CALL_PARAMS, args.warmup // 4, next_id)
-    next_id += args.warmup // 4
-    rtt, cpu = round_trips(server, "tools/call", CALL_PARAMS, args.calls, next_id)
-    results.add("tools/call round trip, HTTP", contender, rtt)
-    results.add("server CPU per tools/call, HTTP", contender, cpu)
     server.close()
 
 
-def session_https(contender, api, ca_file, args, results):
+def session_calls(contender, api, ca_file, scheme, args, results):
+    """Sequential tools/call over one scheme, in one process."""
     server = contender.start(api, ca_file, for_calls=True)
     handshake(server)
     round_trips(server, "tools/call", CALL_PARAMS, args.warmup // 4, 10)
     rtt, cpu = round_trips(server, "tools/call", CALL_PARAMS, args.calls, 10_000)
-    results.add("tools/call round trip, HTTPS", contender, rtt)
-    results.add("server CPU per tools/call, HTTPS", contender, cpu)
-    results.add("peak RSS after HTTPS calls", contender, server.peak_kib())
+    results.add("tools/call round trip, " + scheme, contender, rtt)
+    results.add("server CPU per tools/call, " + scheme, contender, cpu)
+    if scheme == "HTTPS":
+        results.add("peak RSS after HTTPS calls", contender, server.peak_kib())
     server.close()
 
 
@@ -301,9 +297,11 @@ def main():
                 for c in contenders:
                     results.add(row, c, statistics.median(samples[c.name]))
             for c in contenders:
-                session_http(c, args.http, args, results)
+                session_local(c, args.http, args, results)
             for c in contenders:
-                session_https(c, args.https, args.ca_file, args, results)
+                session_calls(c, args.http, None, "HTTP", args, results)
+            for c in contenders:
+                session_calls(c, args.https, args.ca_file, "HTTPS", args, results)
     finally:
         for c in contenders:
             shutil.rmtree(c.dir, ignore_errors=True)
