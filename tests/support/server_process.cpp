@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -25,6 +26,15 @@ void CloseFd(int& fd) {
 
 void MakePipe(int fds[2]) {
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+}
+
+// ORVANE_MCP_BINARY in the environment puts another build of the server (the
+// release binary) in place of the one built with the tests; a test-only
+// server binary is left as it is.
+std::string ServerBinary(const std::string& binary) {
+  const char* other = std::getenv("ORVANE_MCP_BINARY");
+  if (other == nullptr || *other == '\0' || binary != ORVANE_MCP_BUILT_BINARY) return binary;
+  return other;
 }
 
 int MillisLeft(Clock::time_point deadline) {
@@ -96,7 +106,8 @@ ServerProcess::ServerProcess(Options options) : impl_(std::make_unique<Impl>()) 
   std::vector<char*> envp;
   for (std::string& entry : env_text) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::vector<char*> argv = {options.binary.data(), nullptr};
+  std::string binary = ServerBinary(options.binary);
+  std::vector<char*> argv = {binary.data(), nullptr};
 
   int in[2], out[2], err[2];
   MakePipe(in);

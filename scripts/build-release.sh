@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# Builds dist/orvane-mcp-linux-x86_64: the server with libcurl (HTTP and HTTPS
+# only), OpenSSL, Brotli and the C++ runtime linked in, so that it needs no
+# more than the C library, libm and the loader (x86-64 Linux, glibc 2.36 or
+# newer: the glibc it is linked against).
+#
+# The libraries come from Debian bookworm, pinned below: libcurl is built from
+# its Debian source package, trimmed to what the server uses; OpenSSL and
+# Brotli are Debian's own static archives, taken from their -dev packages.
+# Each lands once in ${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/linux-static/
+# <name>-<version>; with a warm cache no package is touched.
+#
+# A pinned version that the archive no longer carries (Debian drops a
+# superseded security update) is replaced by the newest one it does carry, and
+# the script says so; the version actually built is in every cache name and in
+# the final summary.
+set -euo pipefail
+shopt -s inherit_errexit
+cd "$(dirname "$0")/.."
+root=$PWD
+
+curl_pin=7.88.1-10+deb12u15
+openssl_pin=3.0.22-1~deb12u2
+brotli_pin=1.0.9-2+deb12u1
+
+cache=${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/linux-static
+build_dir=$root/build-release
+dist=$root/dist
+jobs=$(nproc)
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+apt_wait=(-o DPkg::Lock::Timeout=600)
+# apt's download user cannot enter a private scratch directory.
+apt_fetch=(-qq)
+[ "$(id -u)" -eq 0 ] && apt_fetch+=(-o APT::Sandbox::User=root)
+
+# Downloads and source trees live here only while the script runs.
+scratch_root=$(mktemp -d)
+trap 'rm -rf "$scratch_root"' EXIT
+
+say() { printf 'build-release: %s\n' "$*" >&2; }
+die() { say "$*"; exit 1; }
+
+# --- Debian archive access, only on a cold cache ----------------------------
+
+prepare_apt() {
+  if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    say "adding Debian source archives to apt"
+    $sudo tee /etc/apt/sources.list.d/orvane-deb-src.sources >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  fi
+  $sudo apt-get "${apt_wait[@]}" update -qq
+  # What unpacking and building libcurl takes beyond the project's own needs.
+  local tools=(dpkg-dev libtool autoconf automake)
+  local missing=()
+  for p in "${tools[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    $sudo apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# Prints the version to use: the pin when the archive has it, else the newest
+# the archive has, and says on stderr which suite it comes from.
+# $1 = "Sources" or "Packages", $2 = package, $3 = pin.
+resolve_version() {
+  local kind=$1 package=$2 pin=$3 rows version suites
+  rows=$(apt-cache madison "$package" | awk -F'|' -v kind="$kind" -v pkg="$package" '
+    { gsub(/ /, "", $1); gsub(/ /, "", $2); n = split($3, w, " ") }
+    $1 == pkg && w[n] == kind { print $2 "\t" w[2] }')
+  [ -n "$rows" ] || die "the apt archive has no $package ($kind)"
+  version=$pin
+  if ! awk -F'\t' -v v="$pin" '$1 == v {found = 1} END {exit !found}' <<<"$rows"; then
+    version=$(cut -f1 <<<"$rows" | sort -uV | tail -n1)
+    say "NOTE: $package $pin is not in the archive any more; falling back to $version"
+  fi
+  suites=$(awk -F'\t' -v v="$version" '$1 == v {print $2}' <<<"$rows" | sort -u | paste -sd' ')
+  if [[ "$suites" != *-security* ]]; then
+    local security
+    security=$(awk -F'\t' '$2 ~ /-security/ {print $1}' <<<"$rows" | sort -uV | paste -sd' ')
+    say "NOTE: the security archive does not carry $package $version (it has: ${security:-nothing})"
+  fi
+  say "$package $version from $suites"
+  echo "$version"
+}
+
+# Where a dependency is cached: under its pin, or under the version a fallback
+# built instead (remembered beside the cache entries). Empty when neither is.
+cached_entry() {
+  local name=$1 pin=$2 other
+  if [ -f "$cache/$name-$pin/.complete" ]; then
+    echo "$cache/$name-$pin"
+  elif [ -f "$cache/$name-$pin.fallback" ]; then
+    other=$(cat "$cache/$name-$pin.fallback")
+    if [ -f "$cache/$name-$other/.complete" ]; then
+      say "NOTE: $name $pin was not in the archive; using the cached fallback $other"
+      echo "$cache/$name-$other"
+    fi
+  fi
+  return 0
+}
+
+remember_fallback() {
+  local name=$1 pin=$2 version=$3
+  [ "$version" = "$pin" ] || echo "$version" >"$cache/$name-$pin.fallback"
+}
+
+# --- OpenSSL and Brotli: Debian's static archives --------------------------
+
+# Unpacks a -dev package into $cache/<name>-<version>, keeping headers,
+# static archives and nothing that could make the linker pick a shared object.
+fetch_dev_package() {
+  local name=$1 package=$2 pin=$3 version dest scratch
+  version=$(resolve_version Packages "$package" "$pin")
+  dest=$cache/$name-$version
+  if [ -f "$dest/.complete" ]; then
+    echo "$dest"
+    return
+  fi
+  say "fetching $package $version"
+  scratch=$(mktemp -d -p "$scratch_root")
+  (cd "$scratch" && apt-get download "${apt_fetch[@]}" "$package=$version" >/dev/null)
+  rm -rf "$dest"
+  mkdir -p "$dest/include" "$dest/lib"
+  dpkg-deb -x "$scratch"/*.deb "$scratch/root"
+  # One include directory: the multiarch headers (OpenSSL's configuration.h)
+  # join the rest.
+  local multiarch=$scratch/root/usr/include/x86_64-linux-gnu
+  if [ -d "$multiarch" ]; then
+    cp -a "$multiarch"/. "$dest/include/"
+    rm -rf "$multiarch"
+  fi
+  cp -a "$scratch/root/usr/include"/. "$dest/include/"
+  cp -a "$scratch"/root/usr/lib/x86_64-linux-gnu/*.a "$dest/lib/"
+  echo "$package $version (Debian binary package, its static archives)" >"$dest/.complete"
+  remember_fallback "$name" "$pin" "$version"
+  rm -rf "$scratch"
+  echo "$dest"
+}
+
+# --- libcurl from its Debian source package --------------------------------
+
+build_curl() {
+  local openssl_dir=$1 version dest scratch src
+  version=$(resolve_version Sources curl "$curl_pin")
+  dest=$cache/curl-$version
+  if [ -f "$dest/.complete" ]; then
+    echo "$dest"
+    return
+  fi
+  say "building libcurl $version from the Debian source package"
+  scratch=$(mktemp -d -p "$scratch_root")
+  (cd "$scratch" && apt-get source "${apt_fetch[@]}" --download-only "curl=$version" >/dev/null &&
+    dpkg-source -x --no-check ./*.dsc src >/dev/null)
+  src=$scratch/src
+  rm -rf "$dest"
+  # The series ends with two patches that turn the tree into the GnuTLS and
+  # NSS flavours; Debian's OpenSSL flavour is built without them.
+  local patch
+  for patch in 99_nss.patch 90_gnutls.patch; do
+    (cd "$src" && patch -R -p1 -s <"debian/patches/$patch")
+  done
+  # The patches touch the autotools input; regenerate as Debian's build does.
+  (cd "$src" && autoreconf -fi >/dev/null 2>&1)
+  (
+    cd "$src"
+    ./configure -q --prefix="$dest" --disable-shared --enable-static --with-pic \
+      --disable-dependency-tracking --disable-manual \
+      --with-openssl="$openssl_dir" --without-zlib --without-brotli --without-zstd \
+      --without-libpsl --without-libidn2 --without-nghttp2 --without-nghttp3 --without-ngtcp2 \
+      --without-libssh2 --without-libssh --without-librtmp --without-gssapi --without-libgsasl \
+      --disable-ldap --disable-ldaps --disable-rtsp --disable-dict --disable-telnet --disable-tftp \
+      --disable-pop3 --disable-imap --disable-smb --disable-smtp --disable-gopher --disable-mqtt \
+      --disable-ftp --disable-file \
+      --with-ca-bundle=/etc/ssl/certs/ca-certificates.crt --with-ca-path=/etc/ssl/certs >/dev/null
+    make -s -C lib -j"$jobs" >/dev/null
+    make -s -C lib install >/dev/null
+    make -s -C include install >/dev/null
+  )
+  rm -f "$dest"/lib/*.la
+  echo "curl $version (Debian source package, built for HTTP and HTTPS only)" >"$dest/.complete"
+  remember_fallback curl "$curl_pin" "$version"
+  rm -rf "$scratch"
+  echo "$dest"
+}
+
+# The normal build's packages: the library targets are found on the system
+# first and then re-pointed at the static archives.
+bash scripts/setup.sh
+
+mkdir -p "$cache"
+openssl_dir=$(cached_entry openssl "$openssl_pin")
+brotli_dir=$(cached_entry brotli "$brotli_pin")
+curl_dir=$(cached_entry curl "$curl_pin")
+if [ -z "$openssl_dir" ] || [ -z "$brotli_dir" ] || [ -z "$curl_dir" ]; then
+  prepare_apt
+  [ -n "$openssl_dir" ] || openssl_dir=$(fetch_dev_package openssl libssl-dev "$openssl_pin")
+  [ -n "$brotli_dir" ] || brotli_dir=$(fetch_dev_package brotli libbrotli-dev "$brotli_pin")
+  [ -n "$curl_dir" ] || curl_dir=$(build_curl "$openssl_dir")
+fi
+
+# --- the server ------------------------------------------------------------
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=OFF \
+  -DORVANE_STATIC_RELEASE=ON \
+  -DORVANE_STATIC_CURL_DIR="$curl_dir" \
+  -DORVANE_STATIC_OPENSSL_DIR="$openssl_dir" \
+  -DORVANE_STATIC_BROTLI_DIR="$brotli_dir" \
+  "${launcher[@]}" >/dev/null
+cmake --build "$build_dir" --target orvane-mcp -j"$jobs"
+
+mkdir -p "$dist"
+binary=$dist/orvane-mcp-linux-x86_64
+cp "$build_dir/orvane-mcp" "$binary.tmp"
+mv "$binary.tmp" "$binary"
+
+# Anything beyond the C library, libm, the loader and the kernel's vDSO means
+# a dependency slipped back to a shared object.
+extra=$(ldd "$binary" | grep -vE '^\s*(linux-vdso\.so|libc\.so\.6|libm\.so\.6|/lib64/ld-linux-x86-64\.so)' || true)
+[ -z "$extra" ] || die "unexpected shared libraries in $binary:"$'\n'"$extra"
+
+(cd "$dist" && sha256sum "$(basename "$binary")" >SHA256SUMS)
+
+say "built $binary ($(stat -c %s "$binary") bytes) with:"
+for d in "$curl_dir" "$openssl_dir" "$brotli_dir"; do say "  $(cat "$d/.complete")"; done

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# CI step: builds the self-contained release binary and runs the end-to-end
+# suite against it. The suite itself is built in build/ as usual; only the
+# server it spawns is swapped for dist/orvane-mcp-linux-x86_64 (the test-only
+# server with extra tools stays the one from build/).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+bash scripts/setup.sh
+bash scripts/build-release.sh
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+cmake --build build --target e2e_tests -j"$(nproc)"
+
+ORVANE_MCP_BINARY="$PWD/dist/orvane-mcp-linux-x86_64" ./build/tests/e2e_tests --gtest_brief=1
