@@ -11,6 +11,14 @@ bash scripts/setup.sh
 
 dir="${ORVANE_SANITIZE_DIR:-build-sanitize}"
 cxx="${CXX:-g++}"
+# g++ brings its sanitizer runtimes along; clang needs its own package of them.
+if [[ "$cxx" == *clang* ]] && ! dpkg-query -W -f='${Status}' libclang-rt-dev 2>/dev/null |
+  grep -q "install ok installed"; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang libclang-rt-dev
+fi
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi

@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -53,8 +54,10 @@ class Report {
   }
   std::string Redact(std::string text) const {
     for (const std::string& secret : secrets_) {
-      for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
-        text.replace(at, secret.size(), "***");
+      constexpr std::string_view kMask = "***";
+      for (auto at = text.find(secret); at != std::string::npos;
+           at = text.find(secret, at + kMask.size())) {
+        text.replace(at, secret.size(), kMask);
       }
     }
     return text;
@@ -250,7 +253,9 @@ bool CheckToken(Report& report, mcp::Server& server) {
 void CheckUserInfo(Report& report, mcp::Server& server) {
   const ToolOutcome outcome = CallTool(server, "get_user_info");
   if (outcome.is_error) {
-    report.Fail("get_user_info", outcome.text);
+    report.Fail("get_user_info", outcome.text +
+                                     "; if the open API no longer takes the cached token, remove "
+                                     "access_token.json from SOURCE_DIR to fetch a new one");
     return;
   }
   const nlohmann::json reply = nlohmann::json::parse(outcome.text, nullptr, false);
