@@ -1,5 +1,7 @@
-#include "server/bootstrap.hpp"
+#include <iostream>
 
-int main() {
-  return server::StdioInit();
+#include "server/cli.hpp"
+
+int main(int argc, char** argv) {
+  return server::RunCommandLine({argv + 1, argv + argc}, std::cout, std::cerr);
 }

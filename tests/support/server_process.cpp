@@ -107,7 +107,9 @@ ServerProcess::ServerProcess(Options options) : impl_(std::make_unique<Impl>()) 
   for (std::string& entry : env_text) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string binary = ServerBinary(options.binary);
-  std::vector<char*> argv = {binary.data(), nullptr};
+  std::vector<char*> argv = {binary.data()};
+  for (std::string& arg : options.args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
 
   int in[2], out[2], err[2];
   MakePipe(in);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -18,6 +19,7 @@ class ServerProcess {
     std::string working_dir;                 // "" = the test's own
     bool nonblocking_stdout = false;         // as a host that shares such a descriptor leaves it
     bool closed_stdin = false;               // the child starts without a standard input
+    std::vector<std::string> args{};         // after the program name
   };
 
   explicit ServerProcess(Options options);

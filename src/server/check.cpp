@@ -1,0 +1,302 @@
+#include "server/check.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/bootstrap.hpp"
+#include "server/config/config.hpp"
+
+namespace server {
+namespace {
+
+// Writes the check lines; every line passes through Redact first, so a
+// secret that some error text happens to carry is never shown.
+class Report {
+ public:
+  static constexpr std::size_t kShortestMasked = 4;
+
+  explicit Report(std::ostream& out) : out_(out) {}
+
+  // A value of a few characters would blank out ordinary words and tell
+  // next to nothing when shown; such values are not masked.
+  void AddSecret(const std::string& secret) {
+    if (secret.size() >= kShortestMasked) secrets_.push_back(secret);
+  }
+  void Ok(const std::string& name, const std::string& detail) { Line("ok  ", name, detail); }
+  void Fail(const std::string& name, const std::string& fault) {
+    failed_ = true;
+    Line("FAIL", name, fault);
+  }
+  void Skip(const std::string& name, const std::string& why) {
+    failed_ = true;
+    Line("skip", name, why);
+  }
+  [[nodiscard]] bool Failed() const { return failed_; }
+
+ private:
+  void Line(const char* verdict, const std::string& name, const std::string& detail) {
+    out_ << verdict << "  " << name << ": " << Redact(detail) << "\n" << std::flush;
+  }
+  std::string Redact(std::string text) const {
+    for (const std::string& secret : secrets_) {
+      constexpr std::string_view kMask = "***";
+      for (auto at = text.find(secret); at != std::string::npos;
+           at = text.find(secret, at + kMask.size())) {
+        text.replace(at, secret.size(), kMask);
+      }
+    }
+    return text;
+  }
+
+  std::ostream& out_;
+  std::vector<std::string> secrets_;
+  bool failed_ = false;
+};
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// The file the configuration load reads, or "" when it reads none.
+std::string ConfigPath() {
+  if (std::string named = Env("ORVANE_CONFIG"); !named.empty()) return named;
+  std::error_code ec;
+  return std::filesystem::exists("config.toml", ec) ? "config.toml" : "";
+}
+
+bool CheckConfigFile(Report& report) {
+  const std::string path = ConfigPath();
+  if (auto error = config::StdioInit()) {
+    report.Fail("config file", *error + "; correct the file or point ORVANE_CONFIG elsewhere");
+    return false;
+  }
+  report.Ok("config file", path.empty() ? "none; settings come from the environment only" : path);
+  return true;
+}
+
+bool CheckApplication(Report& report) {
+  const config::Settings& settings = config::Current();
+  std::string missing;
+  if (settings.AppId.empty()) missing = "APP_ID";
+  if (settings.AppSecret.empty()) missing += missing.empty() ? "APP_SECRET" : " and APP_SECRET";
+  if (!missing.empty()) {
+    report.Fail("application", missing + " not set; set them in the host's env block");
+    return false;
+  }
+  report.Ok("application", "APP_ID " + settings.AppId + ", APP_SECRET set");
+  return true;
+}
+
+// The password of a "scheme://user:password@host" address, or "".
+std::string AddressPassword(const std::string& address) {
+  const auto scheme_end = address.find("://");
+  if (scheme_end == std::string::npos) return "";
+  const auto authority_start = scheme_end + 3;
+  const auto authority_end = address.find_first_of("/?#", authority_start);
+  const auto at = address.rfind('@', authority_end);
+  if (at == std::string::npos || at < authority_start) return "";
+  const auto colon = address.find(':', authority_start);
+  if (colon == std::string::npos || colon > at) return "";
+  return address.substr(colon + 1, at - colon - 1);
+}
+
+bool CheckAddress(Report& report) {
+  const std::string host = config::GetOpenAPIHost();
+  report.AddSecret(AddressPassword(host));
+  const std::string fix = "set OPENAPI_HOST or openapi.host, e.g. https://openapi.example.com";
+  if (host.empty()) {
+    report.Fail("open API address", "not set; " + fix);
+    return false;
+  }
+  const bool known_scheme = host.rfind("https://", 0) == 0 || host.rfind("http://", 0) == 0;
+  if (!known_scheme || host.size() == host.find("://") + 3) {
+    report.Fail("open API address", host + " is not an http:// or https:// address; " + fix);
+    return false;
+  }
+  report.Ok("open API address", host);
+  return true;
+}
+
+bool CheckCaFile(Report& report) {
+  const std::string path = config::Current().OpenApiCaFile;
+  if (path.empty()) return true;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    report.Fail("CA file", path + " cannot be read; fix OPENAPI_CA_FILE or openapi.ca_file");
+    return false;
+  }
+  report.Ok("CA file", path);
+  return true;
+}
+
+bool CheckCacheKey(Report& report) {
+  const std::string& key = config::Current().AesEnCryptSecret;
+  const std::string fix = "set TOKEN_CACHE_KEY or token_cache.key to 16, 24 or 32 bytes";
+  if (key.empty()) {
+    report.Fail("token cache key", "not set; " + fix);
+    return false;
+  }
+  if (key.size() != 16 && key.size() != 24 && key.size() != 32) {
+    report.Fail("token cache key", std::to_string(key.size()) + " bytes; " + fix);
+    return false;
+  }
+  report.Ok("token cache key",
+            std::to_string(key.size()) + " bytes (AES-" + std::to_string(key.size() * 8) + ")");
+  return true;
+}
+
+// Creates and removes a file of its own in `dir`: permission bits alone do
+// not tell whether a write succeeds (read-only mounts, ACLs, a full disk).
+std::optional<std::string> WriteProbe(const std::filesystem::path& dir) {
+  std::random_device random;
+  const std::filesystem::path probe =
+      dir / (".orvane-mcp-check-" + std::to_string(random()) + ".tmp");
+  {
+    std::ofstream out(probe, std::ios::binary);
+    if (!(out << "check" << std::flush)) return "cannot create a file there";
+  }
+  std::error_code ec;
+  std::filesystem::remove(probe, ec);
+  if (ec) return "a file created there cannot be removed: " + ec.message();
+  return std::nullopt;
+}
+
+bool CheckSourceDir(Report& report) {
+  const std::string configured = config::Current().SourceDir;
+  const std::string shown = configured.empty() ? "working directory" : configured;
+  const std::filesystem::path dir = configured.empty() ? "." : configured;
+  std::error_code ec;
+  if (!std::filesystem::exists(dir, ec)) {
+    report.Fail("SOURCE_DIR", shown + " does not exist; create it (it is never created for you)");
+    return false;
+  }
+  if (!std::filesystem::is_directory(dir, ec)) {
+    report.Fail("SOURCE_DIR", shown + " is not a directory; point SOURCE_DIR at one");
+    return false;
+  }
+  if (auto fault = WriteProbe(dir)) {
+    report.Fail("SOURCE_DIR", shown + ": " + *fault + "; make it writable for this user");
+    return false;
+  }
+  report.Ok("SOURCE_DIR", shown + " is writable");
+  return true;
+}
+
+// One "tools/call" through the assembled server, as a client's would go.
+struct ToolOutcome {
+  bool is_error = true;
+  std::string text;
+};
+
+ToolOutcome CallTool(mcp::Server& server, const std::string& name) {
+  const nlohmann::json request = {
+      {"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", {{"name", name}}}};
+  const auto line = server.HandleLine(request.dump());
+  const nlohmann::json answer = nlohmann::json::parse(line.value_or(""), nullptr, false);
+  if (!answer.is_object()) return {true, "no answer"};
+  if (answer.contains("error")) return {true, answer["error"].value("message", "")};
+  const nlohmann::json& result = answer.value("result", nlohmann::json::object());
+  ToolOutcome outcome;
+  outcome.is_error = result.value("isError", false);
+  const nlohmann::json content = result.value("content", nlohmann::json::array());
+  if (!content.empty() && content[0].is_object()) outcome.text = content[0].value("text", "");
+  return outcome;
+}
+
+std::string UtcTime(std::int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  const std::tm* utc = std::gmtime(&time);
+  if (utc == nullptr) return std::to_string(seconds);
+  std::ostringstream text;
+  text << std::put_time(utc, "%Y-%m-%d %H:%M:%S UTC");
+  return text.str();
+}
+
+bool CheckToken(Report& report, mcp::Server& server) {
+  const ToolOutcome outcome = CallTool(server, "get_access_token");
+  const nlohmann::json reply = nlohmann::json::parse(outcome.text, nullptr, false);
+  const nlohmann::json data = reply.is_object() ? reply.value("data", nlohmann::json()) : nullptr;
+  if (data.is_object() && data.contains("access_token")) {
+    report.AddSecret(data["access_token"].is_string() ? data["access_token"].get<std::string>()
+                                                      : data["access_token"].dump());
+  }
+  if (outcome.is_error) {
+    report.Fail("access token", outcome.text +
+                                    "; check APP_ID, APP_SECRET, the open API address and that "
+                                    "the cache file was written with this key");
+    return false;
+  }
+  std::string until;
+  if (data.is_object() && data.contains("expire_in") && data["expire_in"].is_number_integer()) {
+    until = ", valid until " + UtcTime(data["expire_in"].get<std::int64_t>());
+  }
+  report.Ok("access token", "obtained" + until);
+  return true;
+}
+
+void CheckUserInfo(Report& report, mcp::Server& server) {
+  const ToolOutcome outcome = CallTool(server, "get_user_info");
+  if (outcome.is_error) {
+    report.Fail("get_user_info", outcome.text +
+                                     "; if the open API no longer takes the cached token, remove "
+                                     "access_token.json from SOURCE_DIR to fetch a new one");
+    return;
+  }
+  const nlohmann::json reply = nlohmann::json::parse(outcome.text, nullptr, false);
+  const nlohmann::json data = reply.is_object() ? reply.value("data", nlohmann::json()) : nullptr;
+  std::string account;
+  if (data.is_object() && data.contains("name") && data["name"].is_string()) {
+    account = ", account " + data["name"].get<std::string>();
+  }
+  report.Ok("get_user_info", "the open API answered" + account);
+}
+
+}  // namespace
+
+int RunChecks(std::ostream& out) {
+  Report report(out);
+  if (!CheckConfigFile(report)) {
+    report.Skip("other checks", "they need the configuration");
+    return 1;
+  }
+  const config::Settings& settings = config::Current();
+  report.AddSecret(settings.AppSecret);
+  report.AddSecret(settings.AesEnCryptSecret);
+
+  // Each runs even when an earlier one failed, so one run shows every fault.
+  bool ready = CheckApplication(report);
+  ready = CheckAddress(report) && ready;
+  ready = CheckCaFile(report) && ready;
+  ready = CheckCacheKey(report) && ready;
+  ready = CheckSourceDir(report) && ready;
+  if (!ready) {
+    report.Skip("access token", "fix the settings above first");
+    report.Skip("get_user_info", "fix the settings above first");
+    return 1;
+  }
+  mcp::Server server = NewServer();
+  if (!CheckToken(report, server)) {
+    report.Skip("get_user_info", "needs an access token");
+    return 1;
+  }
+  CheckUserInfo(report, server);
+  return report.Failed() ? 1 : 0;
+}
+
+}  // namespace server

@@ -1,0 +1,75 @@
+#include "server/cli.hpp"
+
+#include <ostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/bootstrap.hpp"
+#include "server/check.hpp"
+
+namespace server {
+namespace {
+
+constexpr const char* kProgram = "orvane-mcp";
+
+constexpr const char* kUsage =
+    "usage: orvane-mcp [--check | --version | --help]\n"
+    "\n"
+    "Without arguments the server speaks MCP (JSON-RPC 2.0, one message per line)\n"
+    "on standard input and output; an assistant host starts it as a child process.\n"
+    "\n"
+    "  --check    check the settings, reach the open API, obtain a token and call\n"
+    "             get_user_info; one line per check, exit status 0 when all pass\n"
+    "  --version  print the name and version\n"
+    "  --help     print this text\n";
+
+constexpr const char* kSettings =
+    "\n"
+    "Settings (environment, read once at start):\n"
+    "  APP_ID, APP_SECRET  the application's id and secret, used to fetch a token\n"
+    "  SOURCE_DIR          existing writable directory of the token cache file\n"
+    "                      access_token.json (default: the working directory)\n"
+    "  ENV                 deployment name; held only\n"
+    "  ORVANE_CONFIG       TOML configuration file (default: ./config.toml if present)\n"
+    "\n"
+    "Configuration keys, each overridden by its variable:\n"
+    "  openapi.host     OPENAPI_HOST     base address, e.g. https://openapi.example.com\n"
+    "  token_cache.key  TOKEN_CACHE_KEY  key of the token cache: 16, 24 or 32 bytes\n"
+    "  openapi.ca_file  OPENAPI_CA_FILE  optional PEM bundle of extra trusted CAs\n";
+
+// The name and version the server tells a client in its "initialize" answer,
+// asked of the assembled server so that the two can never disagree.
+std::string VersionLine() {
+  mcp::Server server = NewServer();
+  const auto answer =
+      server.HandleLine(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{}})");
+  const nlohmann::json doc = nlohmann::json::parse(answer.value_or(""), nullptr, false);
+  const nlohmann::json::json_pointer pointer("/result/serverInfo");
+  if (!doc.is_object() || !doc.contains(pointer)) return kProgram;
+  const nlohmann::json& info = doc.at(pointer);
+  return std::string(kProgram) + " " + info.value("version", "") + " (" + info.value("name", "") +
+         ")";
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return StdioInit();
+  if (args.size() == 1) {
+    const std::string& arg = args.front();
+    if (arg == "--version") {
+      out << VersionLine() << "\n";
+      return 0;
+    }
+    if (arg == "--help" || arg == "-h") {
+      out << kUsage << kSettings;
+      return 0;
+    }
+    if (arg == "--check") return RunChecks(out);
+  }
+  err << kUsage;
+  return 2;
+}
+
+}  // namespace server
