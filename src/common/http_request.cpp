@@ -1,8 +1,6 @@
 #include "common/http_request.hpp"
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +10,7 @@
 #include <utility>
 
 #include "common/brotli_decoder.hpp"
+#include "common/ca_file.hpp"
 #include "common/curl_handles.hpp"
 
 namespace common {
@@ -220,22 +219,6 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return transfer.decoder.Decode({data, length}, transfer.body) ? length : CURL_WRITEFUNC_ERROR;
 }
 
-// The extra CA file of one hop and what went wrong loading it.
-struct ExtraCa {
-  const std::string& file;
-  bool unreadable = false;
-};
-
-CURLcode AddExtraCa(CURL*, void* ssl_ctx, void* user) {
-  auto& extra = *static_cast<ExtraCa*>(user);
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-  if (store == nullptr || X509_STORE_load_file(store, extra.file.c_str()) != 1) {
-    extra.unreadable = true;
-    return CURLE_SSL_CACERT_BADFILE;
-  }
-  return CURLE_OK;
-}
-
 // Records the first failing setting so that one check covers them all.
 class Setter {
  public:
@@ -324,7 +307,7 @@ HopResult PerformHop(const Target& target, const HttpOptions& options, Clock::ti
   }
 
   Transfer transfer;
-  ExtraCa extra_ca{options.extra_ca_file};
+  tls::CaFile extra_ca{options.extra_ca_file};
   std::array<char, CURL_ERROR_SIZE> detail{};
   Setter set(easy.get());
   set(CURLOPT_URL, target.url.c_str());
@@ -342,10 +325,9 @@ HopResult PerformHop(const Target& target, const HttpOptions& options, Clock::ti
   set(CURLOPT_WRITEFUNCTION, OnBody);
   set(CURLOPT_WRITEDATA, &transfer);
   if (!options.extra_ca_file.empty()) {
-    set(CURLOPT_SSL_CTX_FUNCTION, AddExtraCa);
-    set(CURLOPT_SSL_CTX_DATA, &extra_ca);
-    // A cached store would carry the extra CAs over to later transfers.
-    set(CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    if (CURLcode trusted = tls::TrustCaFile(easy.get(), extra_ca); trusted != CURLE_OK) {
+      return Done(Failure(target, curl_easy_strerror(trusted)));
+    }
   }
   SetMethodAndBody(set, target);
   if (set.first_error() != CURLE_OK) {
@@ -357,7 +339,7 @@ HopResult PerformHop(const Target& target, const HttpOptions& options, Clock::ti
     if (!transfer.decoder.Error().empty()) {
       return Done(Failure(target, transfer.decoder.Error(), std::move(transfer.body)));
     }
-    if (extra_ca.unreadable) {
+    if (tls::CaFileRefused(extra_ca, result)) {
       return Done(Failure(target, "no PEM certificate could be read from the CA file \"" +
                                       options.extra_ca_file + "\""));
     }
