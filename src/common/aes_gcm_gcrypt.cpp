@@ -1,5 +1,6 @@
 #include <gcrypt.h>
 
+#include <cstdarg>
 #include <memory>
 #include <mutex>
 
@@ -25,12 +26,18 @@ std::string GcryptError(gcry_error_t err) {
   return gcry_strerror(err);
 }
 
+// libgcrypt's own notes would reach stderr outside the log line format (on
+// Windows its entropy gatherer asks for disk statistics); failures come back
+// as error codes anyway.
+void DropLibraryNote(void*, int, const char*, va_list) {}
+
 // The library must be initialised once before any other call. The token
 // cache keeps no secret long enough for locked memory to matter, and without
 // it libgcrypt would warn on stderr.
 void Initialise() {
   static std::once_flag once;
   std::call_once(once, [] {
+    gcry_set_log_handler(DropLibraryNote, nullptr);
     gcry_check_version(nullptr);
     gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
     gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
