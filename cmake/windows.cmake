@@ -7,7 +7,7 @@
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 set(CMAKE_FIND_LIBRARY_PREFIXES lib)
 
-add_link_options(-static -static-libgcc -static-libstdc++)
+add_link_options(-static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
 # A console program for x86-64; wmain-free, the platform reads the wide
 # environment itself.
 add_link_options(-mconsole)
