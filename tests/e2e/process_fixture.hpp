@@ -1,7 +1,5 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "common/aes_gcm.hpp"
+#include "support/portable.hpp"
 #include "support/server_process.hpp"
 
 namespace e2e {
@@ -18,10 +17,7 @@ namespace e2e {
 // that no config.toml or token cache of the developer's leaks in.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-e2e-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
+  TempDir() { path_ = testsupport::MakeTempDir("orvane-e2e-"); }
   ~TempDir() {
     std::error_code ignored;
     if (!path_.empty()) std::filesystem::remove_all(path_, ignored);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/fake_open_api.hpp"
+#include "support/portable.hpp"
 #include "support/server_process.hpp"
 
 namespace e2e {
@@ -58,9 +59,8 @@ class ToolsE2ETest : public ::testing::Test {
 
   void SetUp() override {
     api_.ReplyToken(kToken, static_cast<long long>(std::time(nullptr)) + 7200);
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-tools-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    source_dir_ = pattern;
+    source_dir_ = testsupport::MakeTempDir("orvane-tools-");
+    ASSERT_FALSE(source_dir_.empty());
     server_ = std::make_unique<testsupport::ServerProcess>(
         testsupport::ServerProcess::Options{ORVANE_MCP_BINARY,
                                             {

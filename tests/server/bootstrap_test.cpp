@@ -15,6 +15,7 @@
 
 #include "common/aes_gcm.hpp"
 #include "server/config/config.hpp"
+#include "support/portable.hpp"
 
 namespace {
 
@@ -43,14 +44,12 @@ tools::ToolMapType ExtraTools() {
 class NewServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "orvane-server-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = testsupport::MakeTempDir("orvane-server-");
+    ASSERT_FALSE(dir_.empty());
     const std::string key = "0123456789abcdefghijklmn";  // 24 bytes: AES-192
-    ::setenv("SOURCE_DIR", dir_.c_str(), 1);
-    ::setenv("TOKEN_CACHE_KEY", key.c_str(), 1);
-    ::unsetenv("ORVANE_CONFIG");
+    testsupport::SetEnv("SOURCE_DIR", dir_);
+    testsupport::SetEnv("TOKEN_CACHE_KEY", key);
+    testsupport::UnsetEnv("ORVANE_CONFIG");
     ASSERT_EQ(config::StdioInit(), std::nullopt);
     std::string reply = R"({"code":0,"msg":"ok","data":{"access_token":"tok","expire_in":)" +
                         std::to_string(std::time(nullptr) + 3600) + "}}";

@@ -1,4 +1,5 @@
 #include "server/config/config.hpp"
+#include "support/portable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,8 @@ namespace {
 class ConfigStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "orvane-config-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = testsupport::MakeTempDir("orvane-config-");
+    ASSERT_FALSE(dir_.empty());
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     Clear();
@@ -35,7 +34,7 @@ class ConfigStore : public ::testing::Test {
   static void Clear() {
     for (const char* name :
          {"ORVANE_CONFIG", "OPENAPI_HOST", "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE"}) {
-      ::unsetenv(name);
+      testsupport::UnsetEnv(name);
     }
   }
 
@@ -82,7 +81,7 @@ TEST_F(ConfigStore, FileKeysAndTheirVariables) {
     Clear();
     std::filesystem::remove(dir_ + "/config.toml");
     if (c.file != nullptr) std::ofstream(dir_ + "/config.toml") << c.file;
-    for (const auto& [name, value] : c.env) ::setenv(name, value, 1);
+    for (const auto& [name, value] : c.env) testsupport::SetEnv(name, value);
 
     ASSERT_EQ(config::StdioInit(), std::nullopt);
     EXPECT_EQ(config::GetOpenAPIHost(), c.host);
@@ -95,7 +94,7 @@ TEST_F(ConfigStore, HostIsReadAnewOnEveryCall) {
   std::ofstream(dir_ + "/config.toml") << "openapi.host = \"https://file.example\"\n";
   ASSERT_EQ(config::StdioInit(), std::nullopt);
   EXPECT_EQ(config::GetOpenAPIHost(), "https://file.example");
-  ::setenv("OPENAPI_HOST", "http://127.0.0.1:2", 1);
+  testsupport::SetEnv("OPENAPI_HOST", "http://127.0.0.1:2");
   EXPECT_EQ(config::GetOpenAPIHost(), "http://127.0.0.1:2");
 }
 

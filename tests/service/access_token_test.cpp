@@ -15,16 +15,16 @@
 #include "service/capture_stderr.hpp"
 #include "service/open_api_service.hpp"
 #include "support/fake_open_api.hpp"
+#include "support/portable.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using service::OrvaneOpenApiService;
 using service::TokenResult;
-using testsupport::FakeOpenApi;
 using testsupport::Answer;
+using testsupport::FakeOpenApi;
 using testsupport::FakeReply;
-
 
 constexpr const char* kTokenPath = "/open/v1/access_token";
 const std::string kKey = "0123456789abcdef01234567";  // 24 bytes: AES-192
@@ -58,9 +58,8 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 class TokenCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/orvane-token-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
+    dir_ = testsupport::MakeTempDir("orvane-token-");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
