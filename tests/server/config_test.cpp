@@ -1,5 +1,4 @@
 #include "server/config/config.hpp"
-#include "support/portable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/portable.hpp"
 
 namespace {
 
