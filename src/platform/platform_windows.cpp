@@ -307,7 +307,12 @@ FileRead ReadFile(const std::string& path) {
   if (!Usable(file.get())) {
     DWORD err = ::GetLastError();
     result.not_found = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
-    result.error = "open " + path + ": " + ErrorText(err);
+    // A directory is refused as "access denied", which would send the reader
+    // after permissions; say what POSIX says.
+    DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    bool directory =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    result.error = "open " + path + ": " + (directory ? "Is a directory" : ErrorText(err));
     return result;
   }
   char chunk[65536];

@@ -91,6 +91,19 @@ TEST_F(ConfigStore, FileKeysAndTheirVariables) {
   }
 }
 
+// Hosts pass paths in UTF-8; a folder name outside ASCII must not keep the
+// named file from opening on any system.
+TEST_F(ConfigStore, NamedFileUnderANonAsciiFolder) {
+  const std::filesystem::path folder = std::filesystem::path(dir_) / u8"réglages 設定";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  std::ofstream(folder / "settings.toml") << "openapi.host = \"https://named.example\"\n";
+  const std::u8string utf8 = (folder / "settings.toml").u8string();
+  testsupport::SetEnv("ORVANE_CONFIG", std::string(utf8.begin(), utf8.end()));
+
+  ASSERT_EQ(config::StdioInit(), std::nullopt);
+  EXPECT_EQ(config::GetOpenAPIHost(), "https://named.example");
+}
+
 TEST_F(ConfigStore, HostIsReadAnewOnEveryCall) {
   std::ofstream(dir_ + "/config.toml") << "openapi.host = \"https://file.example\"\n";
   ASSERT_EQ(config::StdioInit(), std::nullopt);

@@ -14,11 +14,19 @@
 
 namespace testsupport {
 
+#ifdef _WIN32
+// UTF-8 to UTF-16, as the server's own environment reads do it.
+inline std::wstring Wide(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+}
+#endif
+
 inline void SetEnv(const char* name, const std::string& value) {
 #ifdef _WIN32
-  // An empty value would unset the variable; the tests mean "set but empty",
-  // which every reader here treats as unset anyway.
-  ::_putenv_s(name, value.c_str());
+  // Set through the wide call: the narrow one would take a UTF-8 value in the
+  // legacy code page. An empty value would unset the variable; the tests mean
+  // "set but empty", which every reader here treats as unset anyway.
+  ::_wputenv_s(Wide(name).c_str(), Wide(value).c_str());
 #else
   ::setenv(name, value.c_str(), 1);
 #endif
