@@ -1,12 +1,11 @@
 #include "common/http_request.hpp"
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
 
 #include <array>
 #include <utility>
 
+#include "common/ca_file.hpp"
 #include "common/curl_handles.hpp"
 #include "common/http_headers.hpp"
 #include "common/http_redirect.hpp"
@@ -21,22 +20,6 @@ using http::HopRequest;
 
 HttpResponse Failure(const HopRequest& hop, const std::string& message, std::string body = "") {
   return {std::move(body), hop.method + " " + RedactUrl(hop.url) + ": " + message};
-}
-
-// The extra CA file of one hop and what went wrong loading it.
-struct ExtraCa {
-  const std::string& file;
-  bool unreadable = false;
-};
-
-CURLcode AddExtraCa(CURL*, void* ssl_ctx, void* user) {
-  auto& extra = *static_cast<ExtraCa*>(user);
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-  if (store == nullptr || X509_STORE_load_file(store, extra.file.c_str()) != 1) {
-    extra.unreadable = true;
-    return CURLE_SSL_CACERT_BADFILE;
-  }
-  return CURLE_OK;
 }
 
 // Records the first failing setting so that one check covers them all.
@@ -79,7 +62,7 @@ void SetMethodAndBody(Setter& set, const HopRequest& hop) {
 struct HopState {
   curl::HeaderList lines = {};
   http::ReplyReceiver reply = {};
-  ExtraCa extra_ca;
+  tls::CaFile extra_ca;
   std::array<char, CURL_ERROR_SIZE> detail{};
 };
 
@@ -101,10 +84,9 @@ CURLcode Configure(CURL* easy, const HopRequest& hop, const HttpOptions& options
   set(CURLOPT_WRITEFUNCTION, http::OnReplyBody);
   set(CURLOPT_WRITEDATA, &state.reply);
   if (!options.extra_ca_file.empty()) {
-    set(CURLOPT_SSL_CTX_FUNCTION, AddExtraCa);
-    set(CURLOPT_SSL_CTX_DATA, &state.extra_ca);
-    // A cached store would carry the extra CAs over to later transfers.
-    set(CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    if (CURLcode trusted = tls::TrustCaFile(easy, state.extra_ca); trusted != CURLE_OK) {
+      return trusted;
+    }
   }
   SetMethodAndBody(set, hop);
   return set.first_error();
@@ -113,7 +95,7 @@ CURLcode Configure(CURL* easy, const HopRequest& hop, const HttpOptions& options
 // The error text of a failed transfer, most telling cause first.
 std::string TransferError(CURLcode result, const HopState& state, const HttpOptions& options) {
   if (!state.reply.decoder.Error().empty()) return state.reply.decoder.Error();
-  if (state.extra_ca.unreadable) {
+  if (tls::CaFileRefused(state.extra_ca, result)) {
     return "no PEM certificate could be read from the CA file \"" + options.extra_ca_file + "\"";
   }
   std::string message = curl_easy_strerror(result);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/aes_gcm_backend.hpp"
+
 namespace {
 
 using common::crypto::Open;
@@ -43,25 +45,40 @@ TEST(AesGcm, EmptyPlaintextSealsToNonceAndTag) {
   EXPECT_EQ(opened.value(), "");
 }
 
-// Known answers pin the layout nonce | ciphertext | tag, so a file written by
-// another GCM implementation with the same key reads back here.
-TEST(AesGcm, OpensKnownAnswerVectors) {
+// Known answers pin the layout nonce | ciphertext | tag and the cipher
+// itself, so a cache file written by one crypto backend (OpenSSL on Linux,
+// libgcrypt on Windows) opens with the other: every build runs this table.
+TEST(AesGcm, KnownVectorsSealAndOpenAlike) {
   struct Case {
-    std::string key_hex, nonce_hex, cipher_hex, tag_hex, plain_hex;
+    const char* name;
+    std::string key, nonce_hex, cipher_hex, tag_hex, plain;
   };
+  const std::string zeros16(16, '\0');
   const Case cases[] = {
-      {"00000000000000000000000000000000", "000000000000000000000000",
-       "0388dace60b6a392f328c2b971b2fe78", "ab6e47d42cec13bdf53a67b21257bddf",
-       "00000000000000000000000000000000"},
-      {"000000000000000000000000000000000000000000000000", "000000000000000000000000",
-       "98e7247c07f0fe411c267e4384b0f600", "2ff58d80033927ab8ef4d4587514f0fb",
-       "00000000000000000000000000000000"},
+      {"AES-128, empty", std::string(16, '\0'), "000000000000000000000000", "",
+       "58e2fccefa7e3061367f1d57a4e7455a", ""},
+      {"AES-128", std::string(16, '\0'), "000000000000000000000000",
+       "0388dace60b6a392f328c2b971b2fe78", "ab6e47d42cec13bdf53a67b21257bddf", zeros16},
+      {"AES-192", std::string(24, '\0'), "000000000000000000000000",
+       "98e7247c07f0fe411c267e4384b0f600", "2ff58d80033927ab8ef4d4587514f0fb", zeros16},
+      {"AES-256", std::string(32, '\0'), "000000000000000000000000",
+       "cea7403d4d606b6e074ec5d3baf39d18", "d0d1c8a799996bf0265b98b5d48ab919", zeros16},
+      {"token cache file", kKey24, "cafebabefacedbaddecaf888",
+       "f262b3e6c4905498644cc40e1885ea1c68b15d8ec18e491df65cbc68590c8b49e23a21519223ce7dffb6b8"
+       "3cc908cf902314795226f848fc6ef8f6cfe14b2a46e2d10d34a053ad0946cc",
+       "468040d7edc8afaa3853a6bcb6b4d2ff",
+       R"({"code":0,"msg":"ok","data":{"access_token":"tok","expire_in":4102444800}})"},
   };
   for (const auto& c : cases) {
-    auto opened = Open(FromHex(c.key_hex), FromHex(c.nonce_hex + c.cipher_hex + c.tag_hex));
-    ASSERT_TRUE(opened) << c.key_hex.size() / 2
-                        << "-byte key: " << (opened ? "" : opened.error().cause);
-    EXPECT_EQ(opened.value(), FromHex(c.plain_hex));
+    SCOPED_TRACE(c.name);
+    const std::string nonce = FromHex(c.nonce_hex);
+    auto opened = Open(c.key, nonce + FromHex(c.cipher_hex + c.tag_hex));
+    ASSERT_TRUE(opened) << opened.error().cause;
+    EXPECT_EQ(opened.value(), c.plain);
+
+    auto sealed = common::crypto::backend::SealRaw(c.key, nonce, c.plain);
+    ASSERT_TRUE(sealed) << sealed.error().cause;
+    EXPECT_EQ(sealed.value(), FromHex(c.cipher_hex + c.tag_hex));
   }
 }
 

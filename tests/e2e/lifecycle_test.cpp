@@ -9,8 +9,10 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/process_fixture.hpp"
+#include "support/portable.hpp"
 
 namespace {
 
@@ -54,6 +56,9 @@ TEST_F(Lifecycle, FinalLineWithoutLineFeedIsDropped) {
 // A host may start the server without a standard input; that is no input at
 // all, not a wait for a stop signal.
 TEST_F(Lifecycle, ClosedStdinIsTheEndOfInput) {
+  SKIP_UNDER_WINE(
+      "wine opens a file of its own on the free descriptor 0, so the .exe gets "
+      "an unreadable handle instead of none");
   testsupport::ServerProcess server({ORVANE_MCP_BINARY, {}, dir_.path(), false, true});
   ASSERT_EQ(server.ReadLine(), kBanner);
   EXPECT_EQ(server.Wait(std::chrono::seconds(3)), 0);
@@ -77,8 +82,15 @@ TEST_F(Lifecycle, HarnessServesWhenTheTestRunsWithoutStdin) {
   EXPECT_EQ(server->Wait(), 0);
 }
 
+// Under wine SIGINT reaches the console control handler; SIGTERM ends the
+// process without any handler, so it is left to the Linux build.
+std::vector<int> StopSignals() {
+  if (testsupport::UnderWine()) return {SIGINT};
+  return {SIGTERM, SIGINT};
+}
+
 TEST_F(Lifecycle, StopSignalWhileIdle) {
-  for (int signal_number : {SIGTERM, SIGINT}) {
+  for (int signal_number : StopSignals()) {
     SCOPED_TRACE(signal_number);
     auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_);
     ASSERT_EQ(server->ReadLine(), kBanner);
@@ -107,7 +119,7 @@ TEST_F(Lifecycle, StopSignalDuringACallLetsTheCallFinish) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_TRUE(std::filesystem::exists(started)) << server->Stderr();
-  server->Signal(SIGTERM);
+  server->Signal(StopSignals().front());
   server->Signal(SIGINT);  // later signals change nothing
 
   EXPECT_EQ(server->ReadLine(),
@@ -124,9 +136,11 @@ TEST_F(Lifecycle, FailedAnswerWriteIsLoggedAndEndsServing) {
   server->CloseStdout();
   server->WriteLine(kPing);
   EXPECT_EQ(server->Wait(), 0);
-  EXPECT_TRUE(IsLogLine(server->Stderr(),
-                        "Error handling message: failed to write response: write /dev/stdout: "
-                        "Broken pipe"));
+  // The system's own words for a closed pipe follow the prefix.
+  const std::string cause =
+      testsupport::UnderWine() ? "write stdout: .+" : "write /dev/stdout: Broken pipe";
+  EXPECT_TRUE(
+      IsLogLine(server->Stderr(), "Error handling message: failed to write response: " + cause));
 }
 
 struct ConfigCase {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <ctime>
 #include <filesystem>
 #include <fstream>

@@ -11,15 +11,15 @@
 
 #include "server/config/config.hpp"
 #include "support/fake_open_api.hpp"
+#include "support/portable.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::FakeOpenApi;
 using testsupport::Answer;
+using testsupport::FakeOpenApi;
 using testsupport::FakeReply;
-
 
 constexpr const char* kTokenPath = "/open/v1/access_token";
 
@@ -33,13 +33,13 @@ class MiddlewareTest : public ::testing::Test {
   }
 
   void Configure(const std::string& source_dir) {
-    ::unsetenv("ORVANE_CONFIG");
-    ::setenv("APP_ID", "app-9", 1);
-    ::setenv("APP_SECRET", "secret-9", 1);
-    ::setenv("SOURCE_DIR", source_dir.c_str(), 1);
-    ::setenv("TOKEN_CACHE_KEY", "0123456789abcdef01234567", 1);
-    ::setenv("OPENAPI_HOST", api_.BaseUrl().c_str(), 1);
-    ::unsetenv("OPENAPI_CA_FILE");
+    testsupport::UnsetEnv("ORVANE_CONFIG");
+    testsupport::SetEnv("APP_ID", "app-9");
+    testsupport::SetEnv("APP_SECRET", "secret-9");
+    testsupport::SetEnv("SOURCE_DIR", source_dir);
+    testsupport::SetEnv("TOKEN_CACHE_KEY", "0123456789abcdef01234567");
+    testsupport::SetEnv("OPENAPI_HOST", api_.BaseUrl());
+    testsupport::UnsetEnv("OPENAPI_CA_FILE");
     ASSERT_FALSE(config::StdioInit().has_value());
   }
 
@@ -133,8 +133,8 @@ TEST_F(MiddlewareTest, NoTokenGivesAnErrorResultAndSkipsTheHandler) {
 TEST_F(MiddlewareTest, TrustsTheConfiguredCaBundle) {
   FakeOpenApi https(FakeOpenApi::Scheme::kHttps);
   https.Reply("POST", kTokenPath, Answer(GoodToken("tok-tls")));
-  ::setenv("OPENAPI_HOST", https.BaseUrl().c_str(), 1);
-  ::setenv("OPENAPI_CA_FILE", https.CaFile().c_str(), 1);
+  testsupport::SetEnv("OPENAPI_HOST", https.BaseUrl());
+  testsupport::SetEnv("OPENAPI_CA_FILE", https.CaFile());
   ASSERT_FALSE(config::StdioInit().has_value());
   std::string token;
   auto handler = middleware::GetAccessTokenStdioMiddleware(

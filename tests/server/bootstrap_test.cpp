@@ -15,6 +15,7 @@
 
 #include "common/aes_gcm.hpp"
 #include "server/config/config.hpp"
+#include "support/portable.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -47,9 +48,9 @@ class NewServer : public ::testing::Test {
     dir_ = temp_.path();
     ASSERT_FALSE(dir_.empty());
     const std::string key = "0123456789abcdefghijklmn";  // 24 bytes: AES-192
-    ::setenv("SOURCE_DIR", dir_.c_str(), 1);
-    ::setenv("TOKEN_CACHE_KEY", key.c_str(), 1);
-    ::unsetenv("ORVANE_CONFIG");
+    testsupport::SetEnv("SOURCE_DIR", dir_);
+    testsupport::SetEnv("TOKEN_CACHE_KEY", key);
+    testsupport::UnsetEnv("ORVANE_CONFIG");
     ASSERT_EQ(config::StdioInit(), std::nullopt);
     std::string reply = R"({"code":0,"msg":"ok","data":{"access_token":"tok","expire_in":)" +
                         std::to_string(std::time(nullptr) + 3600) + "}}";

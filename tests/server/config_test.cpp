@@ -1,5 +1,4 @@
 #include "server/config/config.hpp"
-#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/portable.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -32,7 +34,7 @@ class ConfigStore : public ::testing::Test {
   static void Clear() {
     for (const char* name :
          {"ORVANE_CONFIG", "OPENAPI_HOST", "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE"}) {
-      ::unsetenv(name);
+      testsupport::UnsetEnv(name);
     }
   }
 
@@ -80,7 +82,7 @@ TEST_F(ConfigStore, FileKeysAndTheirVariables) {
     Clear();
     std::filesystem::remove(dir_ + "/config.toml");
     if (c.file != nullptr) std::ofstream(dir_ + "/config.toml") << c.file;
-    for (const auto& [name, value] : c.env) ::setenv(name, value, 1);
+    for (const auto& [name, value] : c.env) testsupport::SetEnv(name, value);
 
     ASSERT_EQ(config::StdioInit(), std::nullopt);
     EXPECT_EQ(config::GetOpenAPIHost(), c.host);
@@ -89,11 +91,24 @@ TEST_F(ConfigStore, FileKeysAndTheirVariables) {
   }
 }
 
+// Hosts pass paths in UTF-8; a folder name outside ASCII must not keep the
+// named file from opening on any system.
+TEST_F(ConfigStore, NamedFileUnderANonAsciiFolder) {
+  const std::filesystem::path folder = std::filesystem::path(dir_) / u8"réglages 設定";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  std::ofstream(folder / "settings.toml") << "openapi.host = \"https://named.example\"\n";
+  const std::u8string utf8 = (folder / "settings.toml").u8string();
+  testsupport::SetEnv("ORVANE_CONFIG", std::string(utf8.begin(), utf8.end()));
+
+  ASSERT_EQ(config::StdioInit(), std::nullopt);
+  EXPECT_EQ(config::GetOpenAPIHost(), "https://named.example");
+}
+
 TEST_F(ConfigStore, HostIsReadAnewOnEveryCall) {
   std::ofstream(dir_ + "/config.toml") << "openapi.host = \"https://file.example\"\n";
   ASSERT_EQ(config::StdioInit(), std::nullopt);
   EXPECT_EQ(config::GetOpenAPIHost(), "https://file.example");
-  ::setenv("OPENAPI_HOST", "http://127.0.0.1:2", 1);
+  testsupport::SetEnv("OPENAPI_HOST", "http://127.0.0.1:2");
   EXPECT_EQ(config::GetOpenAPIHost(), "http://127.0.0.1:2");
 }
 

@@ -27,6 +27,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/portable.hpp"
+
 namespace testsupport {
 namespace {
 
@@ -328,8 +330,11 @@ FakeOpenApi::~FakeOpenApi() {
 }
 
 std::string FakeOpenApi::BaseUrl() const {
-  return std::string(impl_->scheme == Scheme::kHttps ? "https" : "http") +
-         "://127.0.0.1:" + std::to_string(impl_->port);
+  // Schannel under wine fails the name check for an address given as an IP
+  // when a CA file is set; the certificate names localhost too.
+  const bool https = impl_->scheme == Scheme::kHttps;
+  const char* host = https && UnderWine() ? "localhost" : "127.0.0.1";
+  return std::string(https ? "https" : "http") + "://" + host + ":" + std::to_string(impl_->port);
 }
 
 int FakeOpenApi::Port() const {

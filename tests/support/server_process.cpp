@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -42,7 +43,35 @@ int MillisLeft(Clock::time_point deadline) {
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
+// What a launcher such as wine reads from its environment.
+constexpr const char* kLauncherVariables[] = {
+    "HOME", "PATH", "USER", "WINEPREFIX", "WINEDEBUG", "WINESERVER", "WINEDLLOVERRIDES"};
+
+// `file` as found on PATH, or as given when it holds a slash or is not found.
+std::string OnPath(const std::string& file) {
+  const char* path = std::getenv("PATH");
+  if (file.find('/') != std::string::npos || path == nullptr) return file;
+  std::string_view dirs(path);
+  while (!dirs.empty()) {
+    size_t end = dirs.find(':');
+    std::string candidate = std::string(dirs.substr(0, end)) + "/" + file;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    dirs.remove_prefix(end == std::string_view::npos ? dirs.size() : end + 1);
+  }
+  return file;
+}
+
 }  // namespace
+
+std::vector<std::string> ServerCommand(const std::string& binary) {
+  const char* launcher = std::getenv("ORVANE_TEST_LAUNCHER");
+  const char* exe_dir = std::getenv("ORVANE_TEST_EXE_DIR");
+  if (launcher == nullptr || *launcher == '\0') return {binary};
+  std::string name = binary.substr(binary.rfind('/') + 1);
+  std::string dir =
+      exe_dir != nullptr && *exe_dir != '\0' ? exe_dir : binary.substr(0, binary.rfind('/') + 1);
+  return {OnPath(launcher), dir + "/" + name + ".exe"};
+}
 
 struct ServerProcess::Impl {
   pid_t pid = -1;
@@ -101,13 +130,21 @@ ServerProcess::ServerProcess(Options options) : impl_(std::make_unique<Impl>()) 
   // A child that exits early must not take the test down with SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
 
+  std::vector<std::string> command = ServerCommand(ServerBinary(options.binary));
+  std::map<std::string, std::string> env = options.env;
+  if (command.size() > 1) {
+    // The launcher needs its own settings; the tests' variables still win.
+    for (const char* name : kLauncherVariables) {
+      if (const char* value = std::getenv(name)) env.emplace(name, value);
+    }
+  }
   std::vector<std::string> env_text;
-  for (const auto& [name, value] : options.env) env_text.push_back(name + "=" + value);
+  for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (std::string& entry : env_text) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string binary = ServerBinary(options.binary);
-  std::vector<char*> argv = {binary.data()};
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
   for (std::string& arg : options.args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 

@@ -10,6 +10,11 @@
 
 namespace testsupport {
 
+// The command that starts `binary`: the binary itself, or, with
+// ORVANE_TEST_LAUNCHER set (e.g. "wine"), the launcher and the same-named
+// .exe from ORVANE_TEST_EXE_DIR (default: beside `binary`).
+std::vector<std::string> ServerCommand(const std::string& binary);
+
 // The server binary spawned over pipes, for end-to-end tests.
 class ServerProcess {
  public:
@@ -27,10 +32,10 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
-  void Write(std::string_view bytes);       // raw bytes to the child's stdin
-  void WriteLine(std::string_view line);    // bytes and a line feed
+  void Write(std::string_view bytes);     // raw bytes to the child's stdin
+  void WriteLine(std::string_view line);  // bytes and a line feed
   void CloseStdin();
-  void CloseStdout();                       // the child's next answer then fails to write
+  void CloseStdout();  // the child's next answer then fails to write
   void Signal(int signal_number);
 
   // The next stdout line without its line feed; nullopt on timeout or end of output.

@@ -1,17 +1,14 @@
 #include "support/temp_dir.hpp"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "support/portable.hpp"
+
 namespace testsupport {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "orvane-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
+TempDir::TempDir() : path_(MakeTempDir("orvane-test-")) {}
 
 TempDir::~TempDir() {
   std::error_code ignored;

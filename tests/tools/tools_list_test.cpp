@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "mcp/server.hpp"
+#include "support/portable.hpp"
 #include "tools/registry.hpp"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(ToolsListTest, CursorListsOnlyTheNamesAfterIt) {
 
 TEST(ToolsListTest, ToolsAreCalledByNameNeverByRegistryKey) {
   // An empty variable counts as unset: no open API address, so nothing leaves the machine.
-  ::setenv("OPENAPI_HOST", "", 1);
+  testsupport::SetEnv("OPENAPI_HOST", "");
   mcp::Server server = ServerWithCatalog();
   const struct {
     const char* registry_key;

@@ -4,12 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <system_error>
-#include <utility>
 
 #include "platform/platform.hpp"
 
@@ -27,40 +22,22 @@ std::string EnvNameFor(const std::string& dotted_key) {
   return name;
 }
 
-// The whole file, or what keeps it from being read. The parser's own reading
-// would report an unreadable file as invalid TOML and an empty directory as
-// an empty file.
-std::optional<std::string> ReadText(const std::string& path, std::string& text) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    return std::make_error_code(std::errc::is_a_directory).message();
-  }
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return errno != 0 ? std::generic_category().message(errno) : "cannot be opened";
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return "read failed";
-  text = std::move(bytes).str();
-  return std::nullopt;
-}
-
+// The file goes through the platform's read so that a path in any script
+// opens on every system; the narrow-string file APIs would take it in the
+// system's legacy code page on Windows.
 std::optional<std::string> LoadStore() {
   g_store = toml::table{};  // a start-up without a file sees no earlier file's keys
   std::string path = platform::GetEnv("ORVANE_CONFIG");
-  std::error_code ec;
-  if (path.empty()) {
-    if (!std::filesystem::exists("config.toml", ec)) return std::nullopt;
-    path = "config.toml";
-  } else if (!std::filesystem::exists(path, ec)) {
+  const bool named = !path.empty();
+  if (!named) path = "config.toml";
+  platform::FileRead file = platform::ReadFile(path);
+  if (file.not_found) {
+    if (!named) return std::nullopt;
     return "config file " + path + " (named by ORVANE_CONFIG): no such file";
   }
-  std::string text;
-  if (auto fault = ReadText(path, text)) {
-    return "config file " + path + " cannot be read: " + *fault;
-  }
+  if (file.error) return "config file cannot be read: " + *file.error;
   try {
-    g_store = toml::parse(text, path);
+    g_store = toml::parse(file.bytes, path);
   } catch (const toml::parse_error& err) {
     std::ostringstream line;
     line << "config file " << path << " is not valid TOML: " << err.description() << " (line "

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# CI step for the Windows program: cross-builds orvane-mcp.exe and the unit
+# tests (scripts/build-windows.sh --tests), runs those under wine, then runs
+# the end-to-end tests (a Linux program) against the .exe files under wine.
+# Non-interactive; installs what it needs; dependency builds and the wine
+# prefix are cached under ${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/windows.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+cache="${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/windows"
+start=$(date +%s)
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+# The 64-bit loader is enough for a 64-bit program; without recommends no
+# 32-bit wine is pulled in.
+missing=()
+for p in wine wine64; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  for _ in $(seq 1 60); do
+    $sudo apt-get -o DPkg::Lock::Timeout=600 -qq update && break
+    sleep 10
+  done
+  $sudo apt-get -o DPkg::Lock::Timeout=600 -y -qq install --no-install-recommends \
+    "${missing[@]}" >/dev/null
+fi
+bash scripts/setup.sh
+
+bash scripts/build-windows.sh --tests
+
+# The end-to-end suite is a Linux program; it starts the .exe files.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target e2e_tests -j"$(nproc)"
+
+wine_version=$(dpkg-query -W -f='${Version}' wine64)
+export WINEPREFIX="$cache/wineprefix-$wine_version"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
+mkdir -p "$WINEPREFIX"
+# A persistent server for this prefix, and a booted prefix: without them the
+# first programs' standard error ends late and the first start takes seconds.
+# One already serving this prefix is used as it is and left running.
+if wineserver -p 2>/dev/null; then
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+fi
+wine wineboot >/dev/null 2>&1
+
+passed=0 failed=0 skipped=0 status=0
+# Runs one gtest program and adds its counts to the totals.
+run_suite() {
+  local name=$1 out
+  shift
+  echo "== $name"
+  out=$(mktemp)
+  "$@" 2>&1 | tee "$out" || status=1
+  local p f s
+  p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$out" | tail -n1)
+  f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$out" | tail -n1)
+  s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$out" | tail -n1)
+  passed=$((passed + ${p:-0})) failed=$((failed + ${f:-0})) skipped=$((skipped + ${s:-0}))
+  if [ -z "$p$f" ]; then
+    echo "windows: $name printed no result" >&2
+    status=1
+  fi
+  rm -f "$out"
+}
+
+for exe in build-windows/tests/*_tests.exe; do
+  run_suite "$(basename "$exe") under wine" wine "$exe" --gtest_brief=1
+done
+
+export ORVANE_TEST_LAUNCHER=wine
+export ORVANE_TEST_EXE_DIR="$root/build-windows"
+run_suite "end-to-end tests against orvane-mcp.exe" build/tests/e2e_tests
+
+echo "windows step took $(($(date +%s) - start)) s"
+echo "windows: $passed passed, $failed failed, $skipped skipped"
+exit $status

@@ -1,0 +1,359 @@
+#include <windows.h>
+// After windows.h, which they need.
+#include <fcntl.h>
+#include <io.h>
+#include <sddl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/platform.hpp"
+
+namespace platform {
+namespace {
+
+// Text crosses the Win32 API as UTF-16; the rest of the program speaks UTF-8.
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
+  return out;
+}
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                   0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size,
+                        nullptr, nullptr);
+  return out;
+}
+
+// The system's text for a Win32 error code, without its trailing line end.
+std::string ErrorText(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD size = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text), 0,
+      nullptr);
+  if (size == 0 || text == nullptr) return "error " + std::to_string(code);
+  std::wstring_view view(text, size);
+  while (!view.empty() && (view.back() == L'\n' || view.back() == L'\r' || view.back() == L' ' ||
+                           view.back() == L'.')) {
+    view.remove_suffix(1);
+  }
+  std::string out = Utf8(view);
+  ::LocalFree(text);
+  return out;
+}
+
+struct HandleCloser {
+  void operator()(HANDLE h) const {
+    if (h != INVALID_HANDLE_VALUE && h != nullptr) ::CloseHandle(h);
+  }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+std::mutex& StreamMutex() {
+  static std::mutex m;
+  return m;
+}
+
+// Writes everything, retrying short writes; false with the error code on failure.
+bool WriteAll(HANDLE handle, std::string_view bytes, DWORD& err) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    err = ERROR_INVALID_HANDLE;
+    return false;
+  }
+  while (!bytes.empty()) {
+    DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
+      err = ::GetLastError();
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// The stop request and standard input meet here: a reader thread owns the
+// blocking reads, so a stop can end the wait even while no input comes.
+// Never destroyed: the reader may still sit in a read when the process exits.
+struct InputState {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stop = false;
+  bool reader_started = false;
+  std::string pending;  // read but not yet handed out
+  bool ended = false;
+  std::string error;
+};
+
+InputState& Input() {
+  static InputState* state = new InputState;
+  return *state;
+}
+
+std::atomic<bool> g_stop{false};
+
+void ReaderLoop() {
+  InputState& in = Input();
+  HANDLE handle = ::GetStdHandle(STD_INPUT_HANDLE);
+  std::string chunk(65536, '\0');
+  for (;;) {
+    DWORD got = 0;
+    BOOL ok = ::ReadFile(handle, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr);
+    DWORD err = ok ? ERROR_SUCCESS : ::GetLastError();
+    std::unique_lock<std::mutex> lock(in.mutex);
+    // A closed pipe is ERROR_BROKEN_PIPE on Windows; wine and files report a
+    // successful read of nothing.
+    if (ok && got == 0) {
+      in.ended = true;
+    } else if (!ok) {
+      if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) {
+        in.ended = true;
+      } else {
+        in.error = "read stdin: " + ErrorText(err);
+      }
+    } else {
+      in.pending.append(chunk.data(), got);
+    }
+    in.changed.notify_all();
+    if (in.ended || !in.error.empty()) return;
+    // One chunk ahead at most: the host's writes block as they would without
+    // the thread.
+    in.changed.wait(lock, [&] { return in.pending.empty(); });
+  }
+}
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: {
+      g_stop.store(true);
+      InputState& in = Input();
+      {
+        std::lock_guard<std::mutex> lock(in.mutex);
+        in.stop = true;
+      }
+      in.changed.notify_all();
+      // For a closing console the process ends as soon as this returns; the
+      // wait lets the message in hand finish and main return first.
+      if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        ::Sleep(4500);
+      }
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+// A handle usable for reading or writing, or none: GetStdHandle gives null
+// for a stream the process was started without.
+bool Usable(HANDLE h) {
+  return h != nullptr && h != INVALID_HANDLE_VALUE;
+}
+
+// The current user's SID as text, for an owner-only access list.
+std::wstring CurrentUserSid() {
+  HANDLE token_raw = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token_raw)) return {};
+  Handle token(token_raw);
+  DWORD size = 0;
+  ::GetTokenInformation(token_raw, TokenUser, nullptr, 0, &size);
+  std::string buffer(size, '\0');
+  if (size == 0 || !::GetTokenInformation(token_raw, TokenUser, buffer.data(), size, &size)) {
+    return {};
+  }
+  wchar_t* text = nullptr;
+  if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+    return {};
+  }
+  std::wstring sid(text);
+  ::LocalFree(text);
+  return sid;
+}
+
+// Owner-only access, inherited from nothing: the token cache must not be
+// readable by other users whatever the directory allows.
+struct OwnerOnly {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+  OwnerOnly() {
+    std::wstring sid = CurrentUserSid();
+    if (sid.empty()) return;
+    std::wstring sddl = L"D:P(A;;FA;;;" + sid + L")";
+    if (::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                               &descriptor, nullptr)) {
+      attributes.lpSecurityDescriptor = descriptor;
+    }
+  }
+  ~OwnerOnly() {
+    if (descriptor != nullptr) ::LocalFree(descriptor);
+  }
+  OwnerOnly(const OwnerOnly&) = delete;
+  OwnerOnly& operator=(const OwnerOnly&) = delete;
+  [[nodiscard]] bool ok() const { return descriptor != nullptr; }
+};
+
+std::wstring TempNameBeside(const std::wstring& path) {
+  static std::atomic<unsigned> counter{0};
+  return path + L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+         std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(++counter);
+}
+
+}  // namespace
+
+std::string GetEnv(const char* name) {
+  std::wstring wide_name = Wide(name);
+  DWORD size = ::GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  DWORD got = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
+  if (got == 0 || got >= size) return {};
+  value.resize(got);
+  return Utf8(value);
+}
+
+std::string LocalTimestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_s(&local, &now);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S ", &local);
+  return buf;
+}
+
+void LogLine(std::string_view message) {
+  std::string line = LocalTimestamp();
+  line.append(message);
+  line.push_back('\n');
+  std::lock_guard<std::mutex> lock(StreamMutex());
+  DWORD err = 0;
+  WriteAll(::GetStdHandle(STD_ERROR_HANDLE), line, err);
+}
+
+std::optional<std::string> WriteStdout(std::string_view bytes) {
+  std::lock_guard<std::mutex> lock(StreamMutex());
+  DWORD err = 0;
+  if (!WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes, err)) {
+    return "write stdout: " + ErrorText(err);
+  }
+  return std::nullopt;
+}
+
+void ClaimStandardStreams() {
+  const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (DWORD which : streams) {
+    if (Usable(::GetStdHandle(which))) continue;
+    HANDLE null_device =
+        ::CreateFileW(L"NUL", which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (Usable(null_device)) ::SetStdHandle(which, null_device);
+  }
+  // Anything written through the C runtime keeps "\n" as it is, as the
+  // platform's own writes do.
+  for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+}
+
+void InstallStopSignals() {
+  ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+bool StopRequested() {
+  return g_stop.load();
+}
+
+ReadOutcome ReadStdin(std::string& buffer) {
+  InputState& in = Input();
+  std::unique_lock<std::mutex> lock(in.mutex);
+  if (!in.reader_started) {
+    in.reader_started = true;
+    std::thread(ReaderLoop).detach();
+  }
+  in.changed.wait(lock,
+                  [&] { return in.stop || !in.pending.empty() || in.ended || !in.error.empty(); });
+  if (in.stop) return {ReadStatus::kStopped, {}};
+  if (!in.pending.empty()) {
+    buffer.append(in.pending);
+    in.pending.clear();
+    in.changed.notify_all();
+    return {ReadStatus::kData, {}};
+  }
+  if (!in.error.empty()) return {ReadStatus::kError, in.error};
+  return {ReadStatus::kEndOfInput, {}};
+}
+
+FileRead ReadFile(const std::string& path) {
+  FileRead result;
+  // Sharing delete lets another process replace the file while it is read.
+  Handle file(::CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!Usable(file.get())) {
+    DWORD err = ::GetLastError();
+    result.not_found = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+    // A directory is refused as "access denied", which would send the reader
+    // after permissions; say what POSIX says.
+    DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    bool directory =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    result.error = "open " + path + ": " + (directory ? "Is a directory" : ErrorText(err));
+    return result;
+  }
+  char chunk[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) {
+      result.error = "read " + path + ": " + ErrorText(::GetLastError());
+      result.bytes.clear();
+      break;
+    }
+    if (got == 0) break;
+    result.bytes.append(chunk, got);
+  }
+  return result;
+}
+
+std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  const std::wstring target = Wide(path);
+  const std::wstring temp = TempNameBeside(target);
+  OwnerOnly access;
+  if (!access.ok()) return "write " + path + ": " + ErrorText(::GetLastError());
+  Handle file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, &access.attributes, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!Usable(file.get())) return "open " + path + ": " + ErrorText(::GetLastError());
+  DWORD err = 0;
+  bool ok = WriteAll(file.get(), bytes, err);
+  if (ok && !::FlushFileBuffers(file.get())) {
+    ok = false;
+    err = ::GetLastError();
+  }
+  file.reset();
+  if (ok && !::MoveFileExW(temp.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false;
+    err = ::GetLastError();
+  }
+  if (!ok) {
+    ::DeleteFileW(temp.c_str());
+    return "write " + path + ": " + ErrorText(err);
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform
