@@ -1,5 +1,6 @@
 #include "mcp/json_rpc.hpp"
 
+#include <string>
 #include <utility>
 
 namespace mcp::jsonrpc {
@@ -99,23 +100,36 @@ std::string Dump(const OrderedJson& value) {
   return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
-std::string ResultLine(const Json& id, OrderedJson result) {
-  OrderedJson line;
-  line["jsonrpc"] = "2.0";
-  line["id"] = OrderedJson(id);
-  line["result"] = std::move(result);
-  return Dump(line);
+namespace {
+
+// The answer's fixed head up to the id; the id is written as it was read.
+std::string LineHead(const Json& id, size_t room) {
+  std::string line = R"({"jsonrpc":"2.0","id":)";
+  std::string id_text = id.dump(-1, ' ', false, Json::error_handler_t::replace);
+  line.reserve(line.size() + id_text.size() + room);
+  line += id_text;
+  return line;
+}
+
+}  // namespace
+
+std::string ResultLine(const Json& id, std::string_view result) {
+  std::string line = LineHead(id, result.size() + 12);
+  line += R"(,"result":)";
+  line += result;
+  line += '}';
+  return line;
 }
 
 std::string ErrorLine(const Json& id, int code, std::string_view message) {
-  OrderedJson error;
-  error["code"] = code;
-  error["message"] = std::string(message);
-  OrderedJson line;
-  line["jsonrpc"] = "2.0";
-  line["id"] = OrderedJson(id);
-  line["error"] = std::move(error);
-  return Dump(line);
+  std::string text = Json(std::string(message)).dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string line = LineHead(id, text.size() + 40);
+  line += R"(,"error":{"code":)";
+  line += std::to_string(code);
+  line += R"(,"message":)";
+  line += text;
+  line += "}}";
+  return line;
 }
 
 }  // namespace mcp::jsonrpc
