@@ -27,7 +27,8 @@ std::optional<Json> ReadLine(std::string_view line);
 std::string Dump(const OrderedJson& value);
 
 // Answer lines without their line feed, members in the order clients expect.
-std::string ResultLine(const Json& id, OrderedJson result);
+// `result` is the result's compact JSON text, put in as it stands.
+std::string ResultLine(const Json& id, std::string_view result);
 std::string ErrorLine(const Json& id, int code, std::string_view message);
 
 }  // namespace mcp::jsonrpc

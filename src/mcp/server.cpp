@@ -51,17 +51,18 @@ void NumbersToDouble(Json& value) {
   }
 }
 
-OrderedJson ToolResultJson(const CallToolResult& result) {
-  OrderedJson content = OrderedJson::array();
-  for (const TextContent& item : result.content) {
-    OrderedJson entry;
-    entry["type"] = "text";
-    entry["text"] = item.text;
-    content.push_back(std::move(entry));
+// {"content":[{"type":"text","text":…},…]} and "isError":true when set.
+std::string ToolResultText(CallToolResult result) {
+  std::string out = R"({"content":[)";
+  for (TextContent& item : result.content) {
+    if (out.back() == '}') out += ',';
+    out += R"({"type":"text","text":)";
+    out += jsonrpc::Dump(OrderedJson(std::move(item.text)));
+    out += '}';
   }
-  OrderedJson out;
-  out["content"] = std::move(content);
-  if (result.is_error) out["isError"] = true;
+  out += ']';
+  if (result.is_error) out += R"(,"isError":true)";
+  out += '}';
   return out;
 }
 
@@ -80,7 +81,19 @@ struct Server::Impl {
   std::string version;
   ServerSettings settings;
   bool has_tools = false;
-  std::map<std::string, std::pair<Tool, ToolHandler>> tools;  // byte order of names
+  struct Entry {
+    Tool tool;
+    ToolHandler handler;
+    size_t listed_at = 0;  // where the definition starts in `listed`
+  };
+  std::map<std::string, Entry> tools;  // byte order of names
+  // Every definition as "tools/list" writes it, comma-joined in name order, so
+  // the page after any cursor is a tail of it. Built on the first list after
+  // a change, then reused.
+  std::string listed;
+  bool listed_current = false;
+
+  void BuildListed();
 
   std::optional<std::string> Handle(std::string_view line);
   std::string Dispatch(const Json& id, const std::string& method, const Json& message);
@@ -138,6 +151,7 @@ void Server::AddTool(Tool tool, ToolHandler handler) {
   impl_->has_tools = true;
   std::string key = tool.name;
   impl_->tools[std::move(key)] = {std::move(tool), std::move(handler)};
+  impl_->listed_current = false;
 }
 
 std::optional<std::string> Server::HandleLine(std::string_view line) {
@@ -187,21 +201,21 @@ std::string Server::Impl::Dispatch(const Json& id, const std::string& method, co
 }
 
 std::string Server::Impl::Ping(const Json& id, const Json&) {
-  return ResultLine(id, OrderedJson::object());
+  return ResultLine(id, "{}");
 }
 
 std::string Server::Impl::ListResources(const Json& id, const Json&) {
   if (!settings.has_resources) {
     return ErrorLine(id, jsonrpc::kMethodNotFound, "resources not supported");
   }
-  return ResultLine(id, {{"resources", OrderedJson::array()}});
+  return ResultLine(id, R"({"resources":[]})");
 }
 
 std::string Server::Impl::ListResourceTemplates(const Json& id, const Json&) {
   if (!settings.has_resources) {
     return ErrorLine(id, jsonrpc::kMethodNotFound, "resources not supported");
   }
-  return ResultLine(id, {{"resourceTemplates", OrderedJson::array()}});
+  return ResultLine(id, R"({"resourceTemplates":[]})");
 }
 
 std::string Server::Impl::ReadResource(const Json& id, const Json& params) {
@@ -229,7 +243,7 @@ std::string Server::Impl::Initialize(const Json& id, const Json&) {
   result["capabilities"] = std::move(capabilities);
   result["serverInfo"]["name"] = name;
   result["serverInfo"]["version"] = version;
-  return ResultLine(id, std::move(result));
+  return ResultLine(id, jsonrpc::Dump(result));
 }
 
 std::string Server::Impl::ListTools(const Json& id, const Json& params) {
@@ -240,10 +254,25 @@ std::string Server::Impl::ListTools(const Json& id, const Json& params) {
     if (after.error) return ErrorLine(id, jsonrpc::kInvalidParams, *after.error);
     first = tools.upper_bound(after.bytes);
   }
-  OrderedJson listed = OrderedJson::array();
-  for (auto it = first; it != tools.end(); ++it)
-    listed.push_back(OrderedJson(it->second.first.ToJson()));
-  return ResultLine(id, {{"tools", std::move(listed)}});
+  if (!listed_current) BuildListed();
+  std::string_view page;
+  if (first != tools.end()) page = std::string_view(listed).substr(first->second.listed_at);
+  std::string result;
+  result.reserve(page.size() + 13);
+  result += R"({"tools":[)";
+  result += page;
+  result += "]}";
+  return ResultLine(id, result);
+}
+
+void Server::Impl::BuildListed() {
+  listed.clear();
+  for (auto& [name, entry] : tools) {
+    if (!listed.empty()) listed += ',';
+    entry.listed_at = listed.size();
+    listed += jsonrpc::Dump(OrderedJson(entry.tool.ToJson()));
+  }
+  listed_current = true;
 }
 
 std::string Server::Impl::CallTool(const Json& id, const Json& params) {
@@ -266,7 +295,7 @@ std::string Server::Impl::CallTool(const Json& id, const Json& params) {
   // middleware sees the call before all others. Without a recovery entry an
   // escaping exception still ends as an error answer, not as a dead server.
   auto run = [this, &found](const orvane::CallContext& ctx, const CallToolRequest& call) {
-    ToolHandler chain = found->second.second;
+    ToolHandler chain = found->second.handler;
     for (auto it = settings.middleware.rbegin(); it != settings.middleware.rend(); ++it) {
       chain = (*it)(std::move(chain));
     }
@@ -275,7 +304,7 @@ std::string Server::Impl::CallTool(const Json& id, const Json& params) {
   ToolResponse response =
       GuardedCall("unhandled exception in", run, orvane::CallContext{}, request);
   if (response.error) return ErrorLine(id, jsonrpc::kInternalError, *response.error);
-  return ResultLine(id, ToolResultJson(response.result.value_or(CallToolResult{})));
+  return ResultLine(id, ToolResultText(std::move(response.result).value_or(CallToolResult{})));
 }
 
 std::string Server::Impl::SetLevel(const Json& id, const Json& params) {
@@ -292,7 +321,7 @@ std::string Server::Impl::SetLevel(const Json& id, const Json& params) {
         id, jsonrpc::kInvalidParams,
         "invalid logging level \"" + level.get<std::string>() + "\": expected one of " + kLevels);
   }
-  return ResultLine(id, OrderedJson::object());
+  return ResultLine(id, "{}");
 }
 
 }  // namespace mcp

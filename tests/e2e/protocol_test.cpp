@@ -70,6 +70,8 @@ TEST_F(Protocol, ErrorRowsAndTheLinesAfterThem) {
       {"", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"},
       {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"p\xe9\"}",
        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"},
+      {std::string(R"({"jsonrpc":"2.0","id":1,"method":"ping"})") + '\0',
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"},
       {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])",
        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Failed to parse message"}})"},
       {R"({"jsonrpc":"1.0","id":7,"method":"ping"})",

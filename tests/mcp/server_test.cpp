@@ -79,6 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"invalid_utf8", "{\"jsonrpc\":\"2.0\",\"id\":\"\xff\",\"method\":\"ping\"}",
                  Err("null", -32700, "Parse error")},
         LineCase{"carriage_return", Req("1", "ping") + "\r", Ok("1", "{}")},
+        // The reader stops at a NUL, so a complete request before it looked whole.
+        LineCase{"nul_after_request", Req("1", "ping") + '\0', Err("null", -32700, "Parse error")},
+        LineCase{"nul_then_more", Req("1", "ping") + std::string("\0 {}", 4),
+                 Err("null", -32700, "Parse error")},
+        LineCase{"nul_inside_text", Req("1", std::string("pi\0ng", 5)),
+                 Err("null", -32700, "Parse error")},
         LineCase{"array", "[]", Err("null", -32700, "Failed to parse message")},
         LineCase{"batch", std::string("[").append(Req("1", "ping")).append("]"),
                  Err("null", -32700, "Failed to parse message")},

@@ -1,0 +1,103 @@
+// One input line through the whole assembled server: every method, every tool
+// of the registry with whatever arguments arrive, the access-token middleware
+// and the open API client, which is pointed at a loopback port that nobody
+// listens on, so each call fails fast at connect instead of leaving the host.
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "server/bootstrap.hpp"
+#include "server/config/config.hpp"
+
+namespace {
+
+void Require(bool holds, const char* what, std::string_view answer) {
+  if (holds) return;
+  std::fprintf(stderr, "broken answer (%s): %.*s\n", what, static_cast<int>(answer.size()),
+               answer.data());
+  std::abort();
+}
+
+// A port that was free a moment ago: bound, read back, released.
+int ClosedLoopbackPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    std::perror("loopback port");
+    std::abort();
+  }
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+mcp::Server& TheServer() {
+  static mcp::Server server = server::NewServer();
+  return server;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static char dir[] = "/tmp/orvane-fuzz-XXXXXX";
+  if (::mkdtemp(dir) == nullptr) {
+    std::perror("scratch directory");
+    std::abort();
+  }
+  // An empty configuration file of its own, so that no config.toml of the
+  // working directory (which libFuzzer's relative paths need) is read.
+  const std::string config_file = std::string(dir) + "/config.toml";
+  if (std::FILE* file = std::fopen(config_file.c_str(), "w")) std::fclose(file);
+  ::setenv("ORVANE_CONFIG", config_file.c_str(), 1);
+  ::setenv("SOURCE_DIR", dir, 1);
+  ::setenv("APP_ID", "fuzz-app", 1);
+  ::setenv("APP_SECRET", "fuzz-secret", 1);
+  ::setenv("TOKEN_CACHE_KEY", "fuzz-cache-key-24-bytes!", 1);
+  ::unsetenv("OPENAPI_CA_FILE");
+  const std::string host = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort());
+  ::setenv("OPENAPI_HOST", host.c_str(), 1);
+  for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY",
+                            "all_proxy"}) {
+    ::unsetenv(proxy);
+  }
+  if (auto error = config::StdioInit()) {
+    std::fprintf(stderr, "settings: %s\n", error->c_str());
+    std::abort();
+  }
+  TheServer();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view line(reinterpret_cast<const char*>(data), size);
+  // The serving loop cuts its input at line feeds; a line never holds one.
+  if (line.find('\n') != std::string_view::npos) return 0;
+  const std::optional<std::string> answer = TheServer().HandleLine(line);
+  if (!answer) return 0;
+
+  // Whatever came in, what goes out is one JSON-RPC answer on one line.
+  Require(answer->find('\n') == std::string::npos, "line feed inside", *answer);
+  const nlohmann::json parsed = nlohmann::json::parse(*answer, nullptr, false);
+  Require(parsed.is_object(), "not a JSON object", *answer);
+  Require(parsed.value("jsonrpc", "") == "2.0", "jsonrpc", *answer);
+  Require(parsed.contains("id"), "no id", *answer);
+  Require(parsed.contains("result") != parsed.contains("error"), "result xor error", *answer);
+  if (parsed.contains("error")) {
+    const nlohmann::json& error = parsed["error"];
+    Require(error.is_object() && error["code"].is_number_integer() && error["message"].is_string(),
+            "error shape", *answer);
+  }
+  return 0;
+}
