@@ -25,11 +25,13 @@ const Record& GetUserDurationData() {
 }
 
 const Record& GetAccessTokenData() {
+  // Holds the access token: no error text may quote a value of it.
   static const Record record{"GetAccessTokenData",
                              {
                                  {"AccessToken", "access_token", Text()},
                                  {"ExpireIn", "expire_in", Integer()},
-                             }};
+                             },
+                             true};
   return record;
 }
 

@@ -45,8 +45,9 @@ std::string TypeName(const FieldType& type) {
 }
 
 // How the offending JSON value is named in an error: its kind, and for
-// numbers the number itself, so "1.5 into integer" explains itself.
-std::string Describe(const Json& value) {
+// numbers the number itself, so "1.5 into integer" explains itself, unless
+// the value is a secret.
+std::string Describe(const Json& value, bool secret) {
   switch (value.type()) {
     case Json::value_t::string:
       return "string";
@@ -59,7 +60,7 @@ std::string Describe(const Json& value) {
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
     case Json::value_t::number_float:
-      return "number " + value.dump();
+      return secret ? std::string("number") : "number " + value.dump();
     default:
       return value.type_name();
   }
@@ -89,17 +90,20 @@ bool Fits(const Json& value, const FieldType& type) {
   return false;
 }
 
-// Where a value sits, for the error text: a record's field, or the target itself.
+// Where a value sits, for the error text: a record's field, or the target
+// itself; and whether a secret record encloses it.
 struct Place {
   const Record* record = nullptr;
   std::string_view key;
+  bool secret = false;
 };
 
 std::string Mismatch(const Json& value, const FieldType& type, const Place& place) {
   std::string where = place.record == nullptr
                           ? std::string("value")
                           : "field " + place.record->name + "." + std::string(place.key);
-  return "cannot read " + Describe(value) + " into " + where + " of type " + TypeName(type);
+  bool secret = place.secret || (type.record != nullptr && type.record->secret);
+  return "cannot read " + Describe(value, secret) + " into " + where + " of type " + TypeName(type);
 }
 
 // Recursion follows the declared type, not the data, so its depth is bounded
@@ -121,7 +125,7 @@ std::string CheckAt(const Json& value, const FieldType& type, const Place& place
     for (const auto& [key, member] : value.items()) {
       const Field* field = FieldFor(*type.record, key);
       if (field == nullptr) continue;
-      Place inner{type.record, KeyOf(*field)};
+      Place inner{type.record, KeyOf(*field), place.secret || type.record->secret};
       if (std::string err = CheckAt(member, field->type, inner); !err.empty()) return err;
     }
   }

@@ -38,9 +38,12 @@ struct Field {
 };
 
 // A reply record declared as data: its name (for error texts) and its fields.
+// A secret record's values, and everything nested in them, are never quoted
+// in an error text: only their kind is named.
 struct Record {
   std::string name;
   std::vector<Field> fields;
+  bool secret = false;
 };
 
 // Tests a reply's "data" against a target with the decoding rules of the

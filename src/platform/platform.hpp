@@ -3,6 +3,8 @@
 // Everything that differs between operating systems: environment, files,
 // standard streams, stop signals, local time. A port touches this room only.
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,18 +44,77 @@ struct ReadOutcome {
 // appends what one read returned to `buffer`.
 ReadOutcome ReadStdin(std::string& buffer);
 
+// What tells one version of a file from another: a replacement changes the
+// identity, a rewrite in place the size or a change time.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file at `path`; nullopt when it cannot be looked at.
+std::optional<FileStamp> StampOf(const std::string& path);
+
 // Whole-file read. not_found is set when the file or a directory of its path
-// does not exist.
+// does not exist. stamp belongs to the file the bytes came from, taken before
+// reading, so a change during the read shows as a different stamp later.
 struct FileRead {
   std::string bytes;
   std::optional<std::string> error;
   bool not_found = false;
+  std::optional<FileStamp> stamp;
 };
 FileRead ReadFile(const std::string& path);
 
 // Writes a temporary file beside `path` with owner-only permissions, then
 // renames it over `path`, so readers see the old file or the new one, never a
-// half-written one. The error's text on failure.
+// half-written one. The error's text on failure. Temporary files that writers
+// killed mid-write left beside `path` are removed first; a temporary file is
+// recognised by its name, owner, permissions and by no live writer holding
+// it, so no other file is ever touched.
 std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// An exclusive lock on a file, held until the value goes. The operating
+// system drops it when the holding process dies, however it dies. Two holders
+// in one process exclude each other too. POSIX: flock on a descriptor of its
+// own. Windows (no source for it yet): LockFileEx with
+// LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY on a handle opened with
+// full sharing, polled the same way; the stamp from
+// GetFileInformationByHandleEx (volume serial, file id, size, write and
+// change times); temporary files locked by opening them without
+// FILE_SHARE_DELETE.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock();
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  [[nodiscard]] bool held() const { return handle_ != kNone; }
+
+ private:
+  friend struct FileLockAccess;
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t handle_ = kNone;  // descriptor or handle, by OS
+};
+
+enum class LockStatus {
+  kHeld,         // the lock is ours
+  kTimedOut,     // another holder kept it past the wait
+  kUnavailable,  // the lock file cannot be opened or created (e.g. read-only directory)
+};
+struct LockAttempt {
+  LockStatus status = LockStatus::kUnavailable;
+  FileLock lock;
+  std::string error;  // kUnavailable: the system's text
+};
+// Takes the exclusive lock of the file at `path` (created owner-only when
+// missing, never removed), waiting at most `wait` for another holder.
+LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait);
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 #include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/aes_gcm.hpp"
 #include "common/path.hpp"
@@ -14,6 +17,8 @@ namespace service {
 namespace {
 
 constexpr const char* kCacheFileName = "access_token.json";
+// Servers sharing a directory take this lock to renew one at a time.
+constexpr const char* kLockFileName = "access_token.json.lock";
 // A cached token is renewed this long before its expiry, so no call goes out
 // with a token that runs out while the request is on its way.
 constexpr std::int64_t kRenewMarginSeconds = 300;
@@ -66,8 +71,57 @@ struct CacheRead {
   bool not_found = false;
 };
 
+// The last cache file this process read and found usable. Opening it costs a
+// cipher set-up and a JSON parse on every tool call; while the file keeps its
+// stamp the result is the same, and any rewrite or replacement, by this
+// process or another, changes the stamp and sends the next call to the file.
+struct Remembered {
+  std::string path;
+  std::string key;
+  platform::FileStamp stamp;
+  TokenResult result;
+};
+
+std::mutex& RememberedMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::optional<Remembered>& RememberedRead() {
+  static std::optional<Remembered> remembered;
+  return remembered;
+}
+
+std::optional<TokenResult> Recall(const std::string& path, const std::string& key) {
+  std::optional<platform::FileStamp> stamp = platform::StampOf(path);
+  if (!stamp) return std::nullopt;
+  std::lock_guard<std::mutex> lock(RememberedMutex());
+  const std::optional<Remembered>& r = RememberedRead();
+  if (!r || r->stamp != *stamp || r->path != path || r->key != key) return std::nullopt;
+  return r->result;
+}
+
+// File times tick coarsely (a few milliseconds, up to seconds on some file
+// systems), so a file rewritten twice within one tick could keep its stamp.
+// A file that changed this recently is read again rather than remembered.
+constexpr std::chrono::seconds kStampTrustedAfter{2};
+
+void Remember(const std::string& path, const std::string& key, const platform::FileStamp& stamp,
+              const TokenResult& result) {
+  const std::int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+  const std::int64_t trusted_before =
+      now_ns - std::chrono::duration_cast<std::chrono::nanoseconds>(kStampTrustedAfter).count();
+  if (stamp.changed_ns > trusted_before || stamp.modified_ns > trusted_before) return;
+  std::lock_guard<std::mutex> lock(RememberedMutex());
+  RememberedRead() = Remembered{path, key, stamp, result};
+}
+
 CacheRead ReadCache(const std::string& source_dir, const std::string& key) {
-  platform::FileRead file = platform::ReadFile(CachePath(source_dir));
+  const std::string path = CachePath(source_dir);
+  if (std::optional<TokenResult> known = Recall(path, key)) return CacheRead{std::move(*known)};
+  platform::FileRead file = platform::ReadFile(path);
   if (file.error) return CacheRead{Failed(*file.error), file.not_found};
   common::crypto::CryptoResult opened = common::crypto::Open(key, file.bytes);
   if (!opened) return CacheRead{Failed(CryptoMessage(opened.error()))};
@@ -77,8 +131,9 @@ CacheRead ReadCache(const std::string& source_dir, const std::string& key) {
   if (base::Status fits = envelope.value().ParseData(&target); !fits) {
     return CacheRead{Failed("解析数据字段失败：" + fits.error())};
   }
-  return CacheRead{
-      TokenResult{std::move(opened).value(), TokenFields(envelope.value().Data), std::nullopt}};
+  TokenResult usable{std::move(opened).value(), TokenFields(envelope.value().Data), std::nullopt};
+  if (file.stamp) Remember(path, key, *file.stamp, usable);
+  return CacheRead{std::move(usable)};
 }
 
 std::int64_t NowSeconds() {
@@ -87,17 +142,40 @@ std::int64_t NowSeconds() {
       .count();
 }
 
+// The call's answer when the cache settles it: its token while that is not
+// due, or its error when the file is there but unusable. nullopt: a token
+// has to be fetched.
+std::optional<TokenResult> Settled(CacheRead cached) {
+  if (cached.result.error.has_value()) {
+    if (cached.not_found) return std::nullopt;
+    return Failed(std::move(*cached.result.error));
+  }
+  const GetAccessTokenData& data = cached.result.data;
+  if (data.AccessToken.empty() || NowSeconds() + kRenewMarginSeconds >= data.ExpireIn) {
+    return std::nullopt;
+  }
+  return std::move(cached.result);
+}
+
 }  // namespace
 
 TokenResult OrvaneOpenApiService::GetAccessTokenStdio() {
-  CacheRead cached = ReadCache(SourceDir, CacheKey);
-  if (cached.result.error.has_value() && !cached.not_found) return Failed(*cached.result.error);
-  if (!cached.result.error.has_value()) {
-    const GetAccessTokenData& data = cached.result.data;
-    if (!data.AccessToken.empty() && NowSeconds() + kRenewMarginSeconds < data.ExpireIn) {
-      AccessToken = data.AccessToken;
-      return std::move(cached.result);
+  std::optional<TokenResult> settled = Settled(ReadCache(SourceDir, CacheKey));
+  // Several servers may share the directory. The first to find the token due
+  // renews it under the lock; the others wait there and find the renewed file.
+  // A lock that cannot be had (read-only directory, a holder stuck past the
+  // wait) leaves this server to renew on its own.
+  platform::LockAttempt renewal;
+  if (!settled) {
+    renewal = platform::LockFile(common::JoinPath(SourceDir, kLockFileName), RenewalWait);
+    if (renewal.status == platform::LockStatus::kHeld) {
+      settled = Settled(ReadCache(SourceDir, CacheKey));
     }
+  }
+  if (settled) {
+    if (settled->error) return std::move(*settled);
+    AccessToken = settled->data.AccessToken;
+    return std::move(*settled);
   }
   TokenResult fetched = getAccessToken();
   if (fetched.error.has_value()) return fetched;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ class OrvaneOpenApiService {
   // Taken from the start-up settings at construction; tests may change them.
   common::HttpOptions Http;
   std::string CacheKey;
+  // How long a renewal waits for another server of the same directory that
+  // renews; past it this one renews on its own. Far below the request time
+  // limit, so a stuck holder delays a call but never fails it.
+  std::chrono::milliseconds RenewalWait{10000};
 
   // One call of `endpoint`; `params` is dropped when the endpoint takes no arguments.
   ApiResult Request(const Endpoint& endpoint, Params params);

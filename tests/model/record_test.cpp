@@ -107,6 +107,42 @@ TEST(Check, ExactKeyPreferredOverCaseVariant) {
   EXPECT_EQ(CheckText(Json::parse(R"({"Id": "text"})"), model::RecordOf(both)), "");
 }
 
+// A secret record's values never reach an error text, at any depth and
+// whether the record is the target itself or a field's type; a plain record's
+// numbers still do.
+TEST(Check, SecretRecordNamesKindsNotValues) {
+  const Record inner{"Inner", {{"Pin", "pin", model::Text()}}};
+  const Record secret{"Token",
+                      {{"Value", "value", model::Text()},
+                       {"Parts", "parts", model::ListOf(model::Integer())},
+                       {"Inner", "inner", model::RecordOf(inner)}},
+                      true};
+  const Record holder{"Holder", {{"Token", "token", model::RecordOf(secret)}}};
+  struct Case {
+    const char* data;
+    FieldType target;
+    const char* want;
+  };
+  const Case cases[] = {
+      {R"({"value": 987654321012})", model::RecordOf(secret),
+       "cannot read number into field Token.value of type text"},
+      {R"(987654321012)", model::RecordOf(secret), "cannot read number into value of type Token"},
+      {R"({"parts": [1, 987654.5]})", model::RecordOf(secret),
+       "cannot read number into field Token.parts of type integer"},
+      {R"({"inner": {"pin": 987654321012}})", model::RecordOf(secret),
+       "cannot read number into field Inner.pin of type text"},
+      {R"({"token": 987654321012})", model::RecordOf(holder),
+       "cannot read number into field Holder.token of type Token"},
+      {R"({"token": {"value": 987654321012}})", model::RecordOf(holder),
+       "cannot read number into field Token.value of type text"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CheckText(Json::parse(c.data), c.target), c.want) << c.data;
+  }
+  EXPECT_EQ(CheckText(Json::parse(R"({"pin": 987})"), model::RecordOf(inner)),
+            "cannot read number 987 into field Inner.pin of type text");
+}
+
 TEST(FindMember, ExactThenCaseInsensitive) {
   Json obj = Json::parse(R"({"Code": 1, "code": 2, "MSG": "m", "data": null})");
   ASSERT_NE(model::FindMember(obj, "code"), nullptr);

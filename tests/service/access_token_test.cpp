@@ -8,10 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "common/aes_gcm.hpp"
+#include "platform/platform.hpp"
 #include "service/capture_stderr.hpp"
 #include "service/open_api_service.hpp"
 #include "support/fake_open_api.hpp"
@@ -20,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using service::OrvaneOpenApiService;
 using service::TokenResult;
 using testsupport::Answer;
@@ -114,7 +119,9 @@ TEST_F(TokenCacheTest, NoFileFetchesOnceAndStoresTheSealedReply) {
   struct stat st {};
   ASSERT_EQ(::stat(CacheFile().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"access_token.json", "access_token.json.lock"}))
       << "no temporary file left behind";
 
   // The next call finds the file and stays off the network.
@@ -205,6 +212,8 @@ TEST_F(TokenCacheTest, UnusableCacheFailsEveryCallWithoutFetching) {
        "解析数据字段失败：", true},
       {"data not an object", sealed(kKey, R"({"code":0,"data":"tok"})"), "解析数据字段失败：",
        true},
+      {"numeric token", sealed(kKey, R"({"code":0,"data":{"access_token":987654321012}})"),
+       "解析数据字段失败：", true},
   };
   for (const auto& c : cases) {
     WriteBytes(CacheFile(), c.file);
@@ -219,6 +228,7 @@ TEST_F(TokenCacheTest, UnusableCacheFailsEveryCallWithoutFetching) {
         EXPECT_EQ(*r.error, c.want) << c.name;
       }
       EXPECT_EQ(r.error->find(kKey), std::string::npos);
+      EXPECT_EQ(r.error->find("987654321012"), std::string::npos) << *r.error;
       EXPECT_TRUE(r.body.empty()) << c.name;
       EXPECT_TRUE(r.data.AccessToken.empty()) << c.name;
       EXPECT_TRUE(s.AccessToken.empty()) << c.name;
@@ -310,6 +320,114 @@ TEST_F(TokenCacheTest, KeyOfAnInvalidLengthFailsAtTheCipher) {
   EXPECT_TRUE(StartsWith(*read.error, prefix)) << *read.error;
   EXPECT_EQ(read.error->find(key), std::string::npos);
   EXPECT_EQ(TokenRequests(), 1u) << "a read failure never fetches";
+}
+
+TEST_F(TokenCacheTest, NumericTokenFromTheEndpointIsNotQuoted) {
+  ReplyToken(R"({"code":0,"msg":"ok","data":{"access_token":987654321012,"expire_in":)" +
+             std::to_string(Now() + 7200) + "}}");
+  testing_util::CaptureStderr err;
+  auto s = Service();
+  TokenResult r = s.GetAccessTokenStdio();
+  err.Restore();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error->find("987654321012"), std::string::npos) << *r.error;
+  EXPECT_NE(r.error->find("GetAccessTokenData.access_token"), std::string::npos) << *r.error;
+  EXPECT_EQ(err.Text().find("987654321012"), std::string::npos) << err.Text();
+  EXPECT_FALSE(fs::exists(CacheFile()));
+}
+
+// Another server of the directory holds the renewal lock: this one waits and
+// takes the token the other wrote, without asking for one.
+TEST_F(TokenCacheTest, RenewalWaitsForTheLockHolderAndUsesItsFile) {
+  WriteCache(TokenReply("tok-due", Now() + 10));
+  ReplyToken(TokenReply("tok-mine", Now() + 7200));
+  platform::LockAttempt other = platform::LockFile((dir_ / "access_token.json.lock").string(), 0ms);
+  ASSERT_EQ(other.status, platform::LockStatus::kHeld);
+
+  auto waiting = std::async(std::launch::async, [this] {
+    auto s = Service();
+    return s.GetAccessTokenStdio();
+  });
+  EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout) << "did not wait for the lock";
+  const std::string renewed = TokenReply("tok-other", Now() + 7200);
+  WriteCache(renewed);
+  other.lock = platform::FileLock();
+
+  TokenResult r = waiting.get();
+  ASSERT_TRUE(r) << *r.error;
+  EXPECT_EQ(r.data.AccessToken, "tok-other");
+  EXPECT_EQ(r.body, renewed);
+  EXPECT_EQ(TokenRequests(), 0u);
+}
+
+TEST_F(TokenCacheTest, LockHeldPastTheWaitRenewsAlone) {
+  WriteCache(TokenReply("tok-due", Now() + 10));
+  const std::string fresh = TokenReply("tok-mine", Now() + 7200);
+  ReplyToken(fresh);
+  platform::LockAttempt stuck = platform::LockFile((dir_ / "access_token.json.lock").string(), 0ms);
+  ASSERT_EQ(stuck.status, platform::LockStatus::kHeld);
+  auto s = Service();
+  s.RenewalWait = 50ms;
+  TokenResult r = s.GetAccessTokenStdio();
+  ASSERT_TRUE(r) << *r.error;
+  EXPECT_EQ(s.AccessToken, "tok-mine");
+  EXPECT_EQ(TokenRequests(), 1u);
+  EXPECT_EQ(OpenCache(), fresh);
+}
+
+// Whatever another process does to the file between two calls, the second
+// call sees it, though the first one's result is kept in memory.
+TEST_F(TokenCacheTest, FileChangedBetweenCallsIsSeen) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& file)> change;
+    const char* want_token;  // nullptr: an error
+    std::size_t want_requests;
+  };
+  const std::string same_size = TokenReply("tok-BBB", Now() + 3600);
+  auto sealed = [](const std::string& plain) { return common::crypto::Seal(kKey, plain).value(); };
+  const Case cases[] = {
+      {"replaced by a rename",
+       [&](const fs::path& f) {
+         WriteBytes(f.string() + ".new", sealed(same_size));
+         fs::rename(f.string() + ".new", f);
+       },
+       "tok-BBB", 0},
+      {"rewritten in place, same size",
+       [&](const fs::path& f) {
+         std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+         io << sealed(same_size);
+       },
+       "tok-BBB", 0},
+      {"removed", [](const fs::path& f) { fs::remove(f); }, "tok-new", 1},
+      {"replaced by garbage", [](const fs::path& f) { WriteBytes(f, std::string(40, 'g')); },
+       nullptr, 0},
+  };
+  ReplyToken(TokenReply("tok-new", Now() + 7200));
+  const std::string first = sealed(TokenReply("tok-AAA", Now() + 3600));
+  for (const Case& c : cases) {
+    fs::create_directory(dir_ / c.name);
+    WriteBytes(dir_ / c.name / "access_token.json", first);
+  }
+  // Files changed within the file system's timestamp granularity of a read
+  // are read again anyway; only older ones are kept in memory.
+  std::this_thread::sleep_for(2500ms);
+  for (const Case& c : cases) {
+    api_.ClearRequests();
+    auto s = Service();
+    s.SourceDir = (dir_ / c.name).string();
+    ASSERT_EQ(s.GetAccessTokenStdio().data.AccessToken, "tok-AAA") << c.name;
+    ASSERT_EQ(s.GetAccessTokenStdio().data.AccessToken, "tok-AAA") << c.name;
+    c.change(dir_ / c.name / "access_token.json");
+    TokenResult r = s.GetAccessTokenStdio();
+    if (c.want_token == nullptr) {
+      EXPECT_FALSE(r) << c.name;
+    } else {
+      ASSERT_TRUE(r) << c.name << ": " << *r.error;
+      EXPECT_EQ(r.data.AccessToken, c.want_token) << c.name;
+    }
+    EXPECT_EQ(TokenRequests(), c.want_requests) << c.name;
+  }
 }
 
 TEST_F(TokenCacheTest, EmptySourceDirKeepsTheFileInTheCurrentDirectory) {

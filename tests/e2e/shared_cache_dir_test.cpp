@@ -1,0 +1,181 @@
+// Several servers started with one SOURCE_DIR, as when a person runs a few
+// assistant hosts at once: one token renewal between them.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/process_fixture.hpp"
+#include "e2e/source_dir_fixture.hpp"
+#include "support/fake_open_api.hpp"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testsupport::Answer;
+using testsupport::FakeOpenApi;
+using testsupport::FakeReply;
+using testsupport::ServerProcess;
+
+constexpr const char* kKey = "key-that-is-24-bytes-lng";
+constexpr const char* kTokenPath = "/open/v1/access_token";
+const std::string kInfo = R"({"code":0,"msg":"ok","data":{"name":"n"}})";
+
+std::string TokenReply(const std::string& token, std::int64_t expire_in) {
+  return R"({"code":0,"msg":"ok","data":{"access_token":")" + token + R"(","expire_in":)" +
+         std::to_string(expire_in) + "}}";
+}
+
+std::string UserInfoCall(int id) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+         R"(,"method":"tools/call","params":{"name":"get_user_info"}})";
+}
+
+class SharedCacheDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    api_.Reply("GET", "/open/v1/user_info", Answer(kInfo));
+  }
+
+  // The token endpoint answers after `delay`, which keeps a renewal in
+  // progress long enough for every other server to find the token due too.
+  void ReplyToken(const std::string& token, std::chrono::milliseconds delay) {
+    FakeReply reply = Answer(TokenReply(token, std::time(nullptr) + 7200));
+    reply.delay = delay;
+    api_.Reply("POST", kTokenPath, reply);
+  }
+
+  // A cached token inside the renewal margin: due, though not yet expired.
+  void WriteDueCache(const std::string& dir) const {
+    const std::string sealed =
+        common::crypto::Seal(kKey, TokenReply("tok-due", std::time(nullptr) + 100)).value();
+    std::ofstream(dir + "/access_token.json", std::ios::binary) << sealed;
+  }
+
+  std::unique_ptr<ServerProcess> Start(const std::string& source_dir) const {
+    auto server =
+        std::make_unique<ServerProcess>(ServerProcess::Options{ORVANE_MCP_BINARY,
+                                                               {{"OPENAPI_HOST", api_.BaseUrl()},
+                                                                {"APP_ID", "app-1"},
+                                                                {"APP_SECRET", "secret-1"},
+                                                                {"SOURCE_DIR", source_dir},
+                                                                {"TOKEN_CACHE_KEY", kKey}},
+                                                               dir_.path()});
+    EXPECT_EQ(server->ReadLine(), kBanner);
+    return server;
+  }
+
+  std::size_t TokenRequests() const { return api_.RequestsTo(kTokenPath).size(); }
+
+  FakeOpenApi api_;
+  TempDir dir_;
+};
+
+// The answer's tool result, or null when there was none.
+json ResultOf(const std::optional<std::string>& line) {
+  if (!line) return nullptr;
+  json answer = json::parse(*line, nullptr, false);
+  return answer.contains("result") ? answer["result"] : json();
+}
+
+TEST_F(SharedCacheDir, TwentyServersFindingTheTokenDueRenewItOnce) {
+  WriteDueCache(dir_.path());
+  ReplyToken("tok-shared", std::chrono::milliseconds(300));
+  std::vector<std::unique_ptr<ServerProcess>> servers;
+  for (int i = 0; i < 20; ++i) servers.push_back(Start(dir_.path()));
+  for (std::size_t i = 0; i < servers.size(); ++i) {
+    servers[i]->WriteLine(UserInfoCall(static_cast<int>(i) + 1));
+  }
+  for (std::size_t i = 0; i < servers.size(); ++i) {
+    json result = ResultOf(servers[i]->ReadLine(std::chrono::seconds(30)));
+    EXPECT_EQ(result["content"][0]["text"], kInfo) << "server " << i << ": " << result;
+    EXPECT_FALSE(result.contains("isError")) << "server " << i;
+  }
+  EXPECT_EQ(TokenRequests(), 1u);
+  for (const auto& call : api_.RequestsTo("/open/v1/user_info")) {
+    EXPECT_EQ(call.Header("access_token"), "tok-shared");
+  }
+}
+
+// The operating system drops the lock of a process that dies, so the servers
+// waiting behind it go on at once: one of them renews, the others use its
+// file. Had they waited out the bound instead, each would have renewed.
+TEST_F(SharedCacheDir, ServerKilledWhileRenewingDoesNotHoldTheOthersBack) {
+  WriteDueCache(dir_.path());
+  ReplyToken("tok-after-kill", std::chrono::milliseconds(1500));
+  auto holder = Start(dir_.path());
+  std::vector<std::unique_ptr<ServerProcess>> waiters;
+  for (int i = 0; i < 5; ++i) waiters.push_back(Start(dir_.path()));
+
+  holder->WriteLine(UserInfoCall(1));
+  const auto asked = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (TokenRequests() == 0 && std::chrono::steady_clock::now() < asked) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(TokenRequests(), 1u) << "the first server never asked for a token";
+  for (std::size_t i = 0; i < waiters.size(); ++i) {
+    waiters[i]->WriteLine(UserInfoCall(static_cast<int>(i) + 2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all of them at the lock
+  const auto killed = std::chrono::steady_clock::now();
+  holder->Signal(SIGKILL);
+
+  for (std::size_t i = 0; i < waiters.size(); ++i) {
+    json result = ResultOf(waiters[i]->ReadLine(std::chrono::seconds(30)));
+    EXPECT_EQ(result["content"][0]["text"], kInfo) << "server " << i << ": " << result;
+  }
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - killed);
+  EXPECT_EQ(TokenRequests(), 2u) << "the killed server's and one renewal after it";
+  RecordProperty("kill_to_last_answer_ms", static_cast<int>(waited.count()));
+  std::printf("from the kill to the last answer: %lld ms (token endpoint takes 1500 ms)\n",
+              static_cast<long long>(waited.count()));
+}
+
+// A directory the lock file cannot be made in: a token that is not due works
+// as ever, a due one is fetched and the failed save reported, as before.
+TEST_F(SharedCacheDir, ReadOnlyDirectoryWorksAsBefore) {
+  const std::string ro = dir_.path() + "/ro";
+  fs::create_directory(ro);
+  const std::string valid =
+      common::crypto::Seal(kKey, TokenReply("tok-valid", std::time(nullptr) + 3600)).value();
+  std::ofstream(ro + "/access_token.json", std::ios::binary) << valid;
+  ReplyToken("tok-new", std::chrono::milliseconds(0));
+  {
+    ReadOnlyDir read_only(ro);
+    if (!read_only.ok()) GTEST_SKIP() << "no read-only directory can be made here";
+    auto server = Start(ro);
+    json result = ResultOf(server->Call(UserInfoCall(1)));
+    EXPECT_EQ(result["content"][0]["text"], kInfo) << result;
+    EXPECT_EQ(TokenRequests(), 0u);
+    EXPECT_EQ(api_.RequestsTo("/open/v1/user_info").at(0).Header("access_token"), "tok-valid");
+  }
+  EXPECT_FALSE(fs::exists(ro + "/access_token.json.lock"));
+
+  WriteDueCache(ro);
+  {
+    ReadOnlyDir read_only(ro);
+    auto server = Start(ro);
+    json result = ResultOf(server->Call(UserInfoCall(2)));
+    EXPECT_EQ(result["isError"], true) << result;
+    const std::string text = result["content"][0]["text"].get<std::string>();
+    EXPECT_EQ(text.rfind("保存 token 文件失败，请检查是否填写了 SOURCE_DIR 字段：", 0), 0u) << text;
+    EXPECT_EQ(TokenRequests(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace e2e

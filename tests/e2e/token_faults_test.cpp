@@ -1,0 +1,251 @@
+// The token cache under hostile conditions: writers killed mid-renewal, a
+// SOURCE_DIR that is missing, read-only or full, and a token reply of the
+// wrong kind. In every case the secrets stay off both output streams.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/process_fixture.hpp"
+#include "e2e/source_dir_fixture.hpp"
+#include "support/fake_open_api.hpp"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testsupport::Answer;
+using testsupport::FakeOpenApi;
+using testsupport::ServerProcess;
+
+constexpr const char* kSecret = "app-secret-never-shown";
+constexpr const char* kKey = "cache-key-of-24-bytes!!!";
+constexpr const char* kTokenPath = "/open/v1/access_token";
+const std::string kInfo = R"({"code":0,"msg":"ok","data":{"name":"n"}})";
+const std::string kSaveFailed = "保存 token 文件失败，请检查是否填写了 SOURCE_DIR 字段：";
+
+std::string TokenReply(const std::string& token, std::int64_t expire_in) {
+  return R"({"code":0,"msg":"ok","data":{"access_token":")" + token + R"(","expire_in":)" +
+         std::to_string(expire_in) + "}}";
+}
+
+std::string UserInfoCall(int id) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+         R"(,"method":"tools/call","params":{"name":"get_user_info"}})";
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::size_t TempFilesIn(const std::string& dir) {
+  std::size_t n = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().find(".orvane-tmp-") != std::string::npos) ++n;
+  }
+  return n;
+}
+
+class TokenFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    api_.Reply("GET", "/open/v1/user_info", Answer(kInfo));
+  }
+
+  std::unique_ptr<ServerProcess> Start(const std::string& source_dir) const {
+    auto server =
+        std::make_unique<ServerProcess>(ServerProcess::Options{ORVANE_MCP_BINARY,
+                                                               {{"OPENAPI_HOST", api_.BaseUrl()},
+                                                                {"APP_ID", "app-1"},
+                                                                {"APP_SECRET", kSecret},
+                                                                {"SOURCE_DIR", source_dir},
+                                                                {"TOKEN_CACHE_KEY", kKey}},
+                                                               dir_.path()});
+    EXPECT_EQ(server->ReadLine(), kBanner);
+    return server;
+  }
+
+  // What a run put on either stream must hold none of the secrets; `tokens`
+  // are the access tokens in play, none of which a get_user_info answer carries.
+  static void ExpectNoSecrets(const std::string& streams, const std::set<std::string>& tokens) {
+    EXPECT_EQ(streams.find(kSecret), std::string::npos) << streams;
+    EXPECT_EQ(streams.find(kKey), std::string::npos) << streams;
+    for (const std::string& token : tokens) {
+      EXPECT_EQ(streams.find(token), std::string::npos) << token << " in: " << streams;
+    }
+  }
+
+  std::size_t TokenRequests() const { return api_.RequestsTo(kTokenPath).size(); }
+
+  FakeOpenApi api_;
+  TempDir dir_;
+};
+
+// Every call renews (the token handed out is always inside the renewal
+// margin), and the server is killed at a random moment of a burst of calls.
+// After each kill the cache is some complete reply the open API gave, and at
+// most the one write in flight left a temporary file: the next write removes
+// it.
+TEST_F(TokenFaults, KillsDuringRenewalsLeaveAWholeFileAndBoundedLeftovers) {
+  const std::string cache = dir_.path() + "/access_token.json";
+  std::set<std::string> replies;
+  std::set<std::string> tokens;
+  auto hand_out = [&](int round) {
+    const std::string token = "tok-round-" + std::to_string(round);
+    const std::string reply = TokenReply(token, std::time(nullptr) + 300);
+    replies.insert(reply);
+    tokens.insert(token);
+    api_.Reply("POST", kTokenPath, Answer(reply));
+  };
+  hand_out(0);
+  WriteBytes(cache, common::crypto::Seal(kKey, *replies.begin()).value());
+
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<int> moment_us(0, 40000);
+  std::size_t most_leftovers = 0;
+  std::string streams;
+  int round = 0;
+  while (TokenRequests() < 200 && round < 1000) {
+    hand_out(++round);
+    auto server = Start(dir_.path());
+    std::string burst;
+    for (int i = 0; i < 40; ++i) burst += UserInfoCall(i) + "\n";
+    server->Write(burst);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment_us(random)));
+    server->Signal(SIGKILL);
+    ASSERT_TRUE(server->Wait().has_value());
+    streams += server->RemainingStdout() + server->Stderr();
+
+    auto opened = common::crypto::Open(kKey, ReadBytes(cache));
+    ASSERT_TRUE(opened) << "round " << round << ": the cache no longer opens";
+    ASSERT_EQ(replies.count(opened.value()), 1u) << "round " << round << ": " << opened.value();
+    most_leftovers = std::max(most_leftovers, TempFilesIn(dir_.path()));
+    ASSERT_LE(TempFilesIn(dir_.path()), 1u) << "round " << round;
+  }
+  ASSERT_GE(TokenRequests(), 200u) << "after " << round << " rounds";
+
+  // A run that is not killed leaves no temporary file at all.
+  {
+    auto server = Start(dir_.path());
+    json answer = json::parse(server->Call(UserInfoCall(1)).value_or("null"));
+    EXPECT_EQ(answer["result"]["content"][0]["text"], kInfo) << answer;
+    server->CloseStdin();
+    EXPECT_EQ(server->Wait(), 0);
+    streams += server->RemainingStdout() + server->Stderr();
+  }
+  EXPECT_EQ(TempFilesIn(dir_.path()), 0u);
+  ExpectNoSecrets(streams, tokens);
+  std::printf("%d kills over %zu renewals; most temporary files left at once: %zu\n", round,
+              TokenRequests(), most_leftovers);
+}
+
+// A token that is due cannot be stored: the call fails with the save error
+// (the token in hand is not used), and an old cache stays as it was.
+TEST_F(TokenFaults, UnwritableSourceDirFailsTheCallAndKeepsTheOldCache) {
+  enum class Fault { kMissing, kReadOnly, kFull };
+  struct Case {
+    const char* name;
+    Fault fault;
+  };
+  const Case cases[] = {
+      {"missing", Fault::kMissing}, {"read-only", Fault::kReadOnly}, {"full", Fault::kFull}};
+  const std::string old_reply = TokenReply("tok-old", std::time(nullptr) + 100);
+  const std::string old_file = common::crypto::Seal(kKey, old_reply).value();
+  api_.Reply("POST", kTokenPath, Answer(TokenReply("tok-new", std::time(nullptr) + 7200)));
+
+  int id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = dir_.path() + "/" + c.name;
+    std::unique_ptr<ReadOnlyDir> read_only;
+    std::unique_ptr<TinyTmpfs> tmpfs;
+    if (c.fault != Fault::kMissing) fs::create_directory(source);
+    if (c.fault == Fault::kFull) {
+      tmpfs = std::make_unique<TinyTmpfs>(source);
+      if (!tmpfs->ok()) {
+        ADD_FAILURE() << "no tmpfs can be mounted here; the full case is not covered";
+        continue;
+      }
+    }
+    if (c.fault != Fault::kMissing) WriteBytes(source + "/access_token.json", old_file);
+    if (c.fault == Fault::kFull) tmpfs->Fill();
+    if (c.fault == Fault::kReadOnly) {
+      read_only = std::make_unique<ReadOnlyDir>(source);
+      ASSERT_TRUE(read_only->ok());
+    }
+
+    const std::size_t asked_before = TokenRequests();
+    auto server = Start(source);
+    json answer = json::parse(server->Call(UserInfoCall(++id)).value_or("null"));
+    const json& result = answer["result"];
+    EXPECT_EQ(result["isError"], true) << answer;
+    const std::string text = result["content"][0]["text"].get<std::string>();
+    EXPECT_EQ(text.rfind(kSaveFailed, 0), 0u) << text;
+    EXPECT_EQ(TokenRequests(), asked_before + 1);
+    server->CloseStdin();
+    EXPECT_EQ(server->Wait(), 0);
+    ExpectNoSecrets(answer.dump() + server->RemainingStdout() + server->Stderr(),
+                    {"tok-old", "tok-new"});
+
+    if (c.fault == Fault::kMissing) {
+      EXPECT_FALSE(fs::exists(source));
+    } else {
+      EXPECT_EQ(ReadBytes(source + "/access_token.json"), old_file);
+      EXPECT_EQ(TempFilesIn(source), 0u);
+    }
+  }
+}
+
+// A token of the wrong kind, from the token endpoint or in the cache's
+// plaintext, is refused without its value showing anywhere.
+TEST_F(TokenFaults, NumericTokenIsNeverQuoted) {
+  const std::string numeric = "987654321012";
+  const std::string reply = R"({"code":0,"msg":"ok","data":{"access_token":)" + numeric +
+                            R"(,"expire_in":)" + std::to_string(std::time(nullptr) + 7200) + "}}";
+  struct Case {
+    const char* name;
+    bool in_cache;  // else from the token endpoint
+  };
+  const Case cases[] = {{"token endpoint", false}, {"cache plaintext", true}};
+  api_.Reply("POST", kTokenPath, Answer(reply));
+  int id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = dir_.path() + "/" + std::to_string(id);
+    fs::create_directory(source);
+    if (c.in_cache) {
+      WriteBytes(source + "/access_token.json", common::crypto::Seal(kKey, reply).value());
+    }
+    auto server = Start(source);
+    json answer = json::parse(server->Call(UserInfoCall(++id)).value_or("null"));
+    EXPECT_EQ(answer["result"]["isError"], true) << answer;
+    server->CloseStdin();
+    EXPECT_EQ(server->Wait(), 0);
+    ExpectNoSecrets(answer.dump() + server->RemainingStdout() + server->Stderr(), {numeric});
+  }
+}
+
+}  // namespace
+}  // namespace e2e
