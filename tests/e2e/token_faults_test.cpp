@@ -59,10 +59,12 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Files beside the cache and its lock: whatever a write left behind, by any name.
 std::size_t TempFilesIn(const std::string& dir) {
   std::size_t n = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().filename().string().find(".orvane-tmp-") != std::string::npos) ++n;
+    const std::string name = entry.path().filename().string();
+    if (name != "access_token.json" && name != "access_token.json.lock" && name != "filler") ++n;
   }
   return n;
 }

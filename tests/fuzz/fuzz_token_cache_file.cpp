@@ -1,0 +1,18 @@
+// The token cache file as raw bytes: truncated, altered or foreign files must
+// end as an error value, never a crash, and never in a token.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "token_cache_fuzz.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string file(reinterpret_cast<const char*>(data), size);
+  service::TokenResult r = fuzzing::LookUp(file);
+  fuzzing::CheckNoSecrets(r);
+  // Without the key no file authenticates, so no token can come out of it.
+  if (!r.data.AccessToken.empty() || !r.body.empty()) std::abort();
+  return 0;
+}

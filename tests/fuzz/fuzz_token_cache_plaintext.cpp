@@ -1,0 +1,34 @@
+// The token cache's plaintext, sealed with the right key: whatever JSON (or
+// not) it holds, the look-up hands back the plaintext itself with its token,
+// or an error that quotes no value of the token record.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "common/aes_gcm.hpp"
+#include "token_cache_fuzz.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string plaintext(reinterpret_cast<const char*>(data), size);
+  common::crypto::CryptoResult sealed = common::crypto::Seal(fuzzing::kCacheKey, plaintext);
+  if (!sealed) std::abort();
+  service::TokenResult r = fuzzing::LookUp(sealed.value());
+  fuzzing::CheckNoSecrets(r);
+  if (!r.error) {
+    // Only a token that is not due is used as it stands, and it is the file's.
+    if (r.body != plaintext || r.data.AccessToken.empty()) std::abort();
+    if (plaintext.find(r.data.AccessToken) == std::string::npos) std::abort();
+    return 0;
+  }
+  // The record checker names kinds and fields only: its texts for the token
+  // record hold no digit, so no numeric token can show through them.
+  const std::string& e = *r.error;
+  const std::string checker = "解析数据字段失败：";
+  if (e.rfind(checker, 0) == 0 &&
+      e.find_first_of("0123456789", checker.size()) != std::string::npos) {
+    std::abort();
+  }
+  return 0;
+}
