@@ -144,7 +144,7 @@ HopResult PerformHop(const HopRequest& hop, const HttpOptions& options,
   auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   if (remaining.count() <= 0)
     return Done(Failure(hop, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
-  curl::Easy easy = curl::NewEasy(options.extra_ca_file);
+  curl::Easy easy(options.extra_ca_file);
   HopState state{.extra_ca = {options.extra_ca_file}};
   state.reply.max_body = options.max_reply_bytes;
   state.reply.expects_body = hop.method != "HEAD";
