@@ -2,32 +2,38 @@
 
 #include <brotli/decode.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 namespace common {
 
 BrotliDecoder::BrotliDecoder() : state_(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)) {
-  if (state_ == nullptr) error_ = "cannot start a Brotli decoder";
+  if (state_ == nullptr) {
+    error_ = "cannot start a Brotli decoder";
+    outcome_ = Outcome::kMalformed;
+  }
 }
 
 BrotliDecoder::~BrotliDecoder() {
   BrotliDecoderDestroyInstance(state_);
 }
 
-bool BrotliDecoder::Decode(std::string_view input, std::string& out) {
+BrotliDecoder::Outcome BrotliDecoder::Decode(std::string_view input, std::string& out,
+                                             std::size_t max_out) {
   // The decoder hands out what it holds only when it runs out of input; on a
   // fault it drops it. Small slices keep the loss on a malformed stream to
   // what the last slice decoded.
   constexpr size_t kSlice = 64;
-  for (size_t start = 0; start < input.size() && !finished_; start += kSlice) {
-    if (!DecodeSlice(input.substr(start, kSlice), out)) return false;
+  for (size_t start = 0; start < input.size() && !finished_ && outcome_ == Outcome::kOk;
+       start += kSlice) {
+    outcome_ = DecodeSlice(input.substr(start, kSlice), out, max_out);
   }
-  return error_.empty();
+  return outcome_;
 }
 
-bool BrotliDecoder::DecodeSlice(std::string_view input, std::string& out) {
-  if (!error_.empty()) return false;
+BrotliDecoder::Outcome BrotliDecoder::DecodeSlice(std::string_view input, std::string& out,
+                                                  std::size_t max_out) {
   const auto* next_in = reinterpret_cast<const uint8_t*>(input.data());
   size_t available_in = input.size();
   std::array<uint8_t, 16384> buffer;
@@ -36,22 +42,24 @@ bool BrotliDecoder::DecodeSlice(std::string_view input, std::string& out) {
     size_t available_out = buffer.size();
     BrotliDecoderResult result = BrotliDecoderDecompressStream(state_, &available_in, &next_in,
                                                                &available_out, &next_out, nullptr);
-    out.append(reinterpret_cast<const char*>(buffer.data()),
-               static_cast<size_t>(next_out - buffer.data()));
+    const auto produced = static_cast<size_t>(next_out - buffer.data());
+    const size_t room = max_out - std::min(max_out, out.size());
+    out.append(reinterpret_cast<const char*>(buffer.data()), std::min(produced, room));
+    if (produced > room) return Outcome::kTooLarge;
     switch (result) {
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
         continue;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
-        return true;
+        return Outcome::kOk;
       case BROTLI_DECODER_RESULT_SUCCESS:
         finished_ = true;
-        return true;
+        return Outcome::kOk;
       case BROTLI_DECODER_RESULT_ERROR:
       default: {
         std::string code = BrotliDecoderErrorString(BrotliDecoderGetErrorCode(state_));
         if (code.rfind("_ERROR_", 0) == 0) code.erase(0, 7);
         error_ = "malformed Brotli stream (" + code + ")";
-        return false;
+        return Outcome::kMalformed;
       }
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,24 +11,32 @@ namespace common {
 // Decodes a Brotli stream handed over in pieces as they arrive.
 class BrotliDecoder {
  public:
+  enum class Outcome { kOk, kMalformed, kTooLarge };
+
   BrotliDecoder();
   ~BrotliDecoder();
   BrotliDecoder(const BrotliDecoder&) = delete;
   BrotliDecoder& operator=(const BrotliDecoder&) = delete;
 
-  // Appends what `input` decodes to onto `out`. False once the stream proved
-  // malformed; `out` then holds everything decoded before the fault. Bytes
-  // after the end of a complete stream are ignored.
-  bool Decode(std::string_view input, std::string& out);
+  // Appends what `input` decodes to onto `out`, which never grows past
+  // `max_out` bytes: a stream that decodes to more stops being decoded at
+  // that point (kTooLarge, `out` then holds exactly `max_out` bytes), so a
+  // small hostile stream costs no more time and memory than the limit allows.
+  // kMalformed once the stream proved malformed; `out` then holds everything
+  // decoded before the fault. Bytes after the end of a complete stream are
+  // ignored. Once not kOk, every later call answers the same.
+  Outcome Decode(std::string_view input, std::string& out, std::size_t max_out);
   // True once a complete stream has been read.
   [[nodiscard]] bool Finished() const { return finished_; }
+  // The text of kMalformed; "" otherwise.
   [[nodiscard]] const std::string& Error() const { return error_; }
 
  private:
-  bool DecodeSlice(std::string_view input, std::string& out);
+  Outcome DecodeSlice(std::string_view input, std::string& out, std::size_t max_out);
 
   BrotliDecoderStateStruct* state_;
   bool finished_ = false;
+  Outcome outcome_ = Outcome::kOk;
   std::string error_;
 };
 

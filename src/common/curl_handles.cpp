@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace common::curl {
 namespace {
@@ -50,6 +51,48 @@ CURLSH* SharedHandle(const std::string& extra_ca_file) {
   return cache->handle;
 }
 
+// Idle easy handles. A few cover the calls that run at once; handles beyond
+// that are freed rather than kept for a burst that may not come again.
+class IdleHandles {
+ public:
+  CURL* Take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        CURL* handle = idle_.back();
+        idle_.pop_back();
+        return handle;
+      }
+    }
+    return curl_easy_init();
+  }
+
+  void Give(CURL* handle) {
+    // Settings point into the finished transfer's state; none may survive it.
+    // The share stays attached, and is set anew by the next lender.
+    curl_easy_reset(handle);
+    {
+      std::lock_guard lock(mutex_);
+      if (idle_.size() < kKept) {
+        idle_.push_back(handle);
+        return;
+      }
+    }
+    curl_easy_cleanup(handle);
+  }
+
+ private:
+  static constexpr size_t kKept = 8;
+  std::mutex mutex_;
+  std::vector<CURL*> idle_;
+};
+
+IdleHandles& Idle() {
+  // Never freed, like the caches the handles are attached to.
+  static auto* idle = new IdleHandles;
+  return *idle;
+}
+
 }  // namespace
 
 HeaderList::~HeaderList() {
@@ -63,13 +106,15 @@ bool HeaderList::Append(const std::string& line) {
   return true;
 }
 
-Easy NewEasy(const std::string& extra_ca_file) {
+Easy::Easy(const std::string& extra_ca_file) {
   GlobalInit();
-  Easy easy(curl_easy_init());
-  if (!easy) return easy;
-  if (CURLSH* share = SharedHandle(extra_ca_file))
-    curl_easy_setopt(easy.get(), CURLOPT_SHARE, share);
-  return easy;
+  handle_ = Idle().Take();
+  if (handle_ == nullptr) return;
+  if (CURLSH* share = SharedHandle(extra_ca_file)) curl_easy_setopt(handle_, CURLOPT_SHARE, share);
+}
+
+Easy::~Easy() {
+  if (handle_ != nullptr) Idle().Give(handle_);
 }
 
 std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags) {

@@ -7,15 +7,10 @@
 
 namespace common::curl {
 
-struct EasyCleanup {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 struct UrlCleanup {
   void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
 };
 
-// One transfer's handle; a fresh one per hop keeps settings from leaking.
-using Easy = std::unique_ptr<CURL, EasyCleanup>;
 using Url = std::unique_ptr<CURLU, UrlCleanup>;
 
 // Header lines owned for the life of one transfer.
@@ -37,11 +32,25 @@ class HeaderList {
 // One part of a parsed address; "" when it has none.
 std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0);
 
-// A new easy handle attached to the process-wide cache of connections, TLS
-// sessions and DNS answers kept for the given extra CA file. Connections
-// verified against one set of trusted CAs are never handed to a call that
-// trusts a different set, so each distinct file has a cache of its own.
-// Null when libcurl cannot make a handle.
-Easy NewEasy(const std::string& extra_ca_file);
+// An easy handle lent for one transfer, attached to the process-wide cache of
+// connections, TLS sessions and DNS answers kept for the given extra CA file.
+// Connections verified against one set of trusted CAs are never handed to a
+// call that trusts a different set, so each distinct file has a cache of its
+// own. Handles are kept between transfers (making one costs several system
+// calls and allocations) and come back with every setting cleared, so that
+// nothing of one transfer reaches the next. Null when libcurl cannot make one.
+class Easy {
+ public:
+  explicit Easy(const std::string& extra_ca_file);
+  ~Easy();
+  Easy(const Easy&) = delete;
+  Easy& operator=(const Easy&) = delete;
+
+  [[nodiscard]] CURL* get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+ private:
+  CURL* handle_ = nullptr;
+};
 
 }  // namespace common::curl

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "base/ascii.hpp"
 #include "common/http_redirect.hpp"
@@ -21,6 +23,7 @@ void StartReply(ReplyReceiver& reply, std::string_view status_line) {
   reply.headers_done = false;
   reply.content_encoding.reset();
   reply.location.reset();
+  reply.content_length.reset();
   size_t space = status_line.find(' ');
   if (space == std::string_view::npos) return;
   for (char c : status_line.substr(space + 1, 3)) {
@@ -29,11 +32,40 @@ void StartReply(ReplyReceiver& reply, std::string_view status_line) {
   }
 }
 
-void EndHeaders(ReplyReceiver& reply) {
-  if (reply.status >= 100 && reply.status < 200) return;  // an interim reply; the real one follows
+// The body length the reply announces; a number too large to hold reads as
+// the largest one. Nothing when there is no body to announce, or when the
+// length does not parse, which is libcurl's to judge.
+std::optional<unsigned long long> AnnouncedLength(const ReplyReceiver& reply) {
+  if (!reply.expects_body || reply.redirect || !reply.content_length) return std::nullopt;
+  const std::string& text = *reply.content_length;
+  unsigned long long length = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+  if (error == std::errc::result_out_of_range) return ~0ULL;
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return length;
+}
+
+// False when the reply is refused before its body is read.
+bool EndHeaders(ReplyReceiver& reply) {
+  if (reply.status >= 100 && reply.status < 200) return true;  // interim; the real one follows
   reply.headers_done = true;
   reply.redirect = IsFollowedRedirect(reply.status) && reply.location.has_value();
   reply.decode = !reply.redirect && reply.content_encoding == "br";
+  const std::optional<unsigned long long> length = AnnouncedLength(reply);
+  if (length && *length > reply.max_body) {
+    reply.too_large = true;
+    return false;
+  }
+  // Room for the whole body at once: no regrowing and copying as pieces arrive.
+  if (length && !reply.decode) reply.body.reserve(static_cast<std::size_t>(*length));
+  return true;
+}
+
+std::size_t TooLarge(ReplyReceiver& reply) {
+  reply.too_large = true;
+  // Nothing of an oversized reply is handed on, so its memory goes at once.
+  std::string().swap(reply.body);
+  return CURL_WRITEFUNC_ERROR;
 }
 
 }  // namespace
@@ -53,7 +85,7 @@ std::size_t OnReplyHeader(char* data, std::size_t size, std::size_t count, void*
   } else if (reply.headers_done) {
     // Trailer fields after a chunked body: not part of the reply's headers.
   } else if (line.empty()) {
-    EndHeaders(reply);
+    if (!EndHeaders(reply)) return 0;
   } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
     std::string_view name = line.substr(0, colon);
     std::string value(TrimBlanks(line.substr(colon + 1)));
@@ -61,6 +93,8 @@ std::size_t OnReplyHeader(char* data, std::size_t size, std::size_t count, void*
       reply.content_encoding = value;
     } else if (base::EqualsIgnoringAsciiCase(name, "Location") && !reply.location) {
       reply.location = value;
+    } else if (base::EqualsIgnoringAsciiCase(name, "Content-Length") && !reply.content_length) {
+      reply.content_length = value;
     }
   }
   return length;
@@ -71,11 +105,22 @@ std::size_t OnReplyBody(char* data, std::size_t size, std::size_t count, void* u
   const std::size_t length = size * count;
   if (reply.redirect) return length;
   if (!reply.decode) {
+    if (length > reply.max_body - std::min(reply.max_body, reply.body.size())) {
+      return TooLarge(reply);
+    }
     reply.body.append(data, length);
     return length;
   }
   reply.decoder_fed = true;
-  return reply.decoder.Decode({data, length}, reply.body) ? length : CURL_WRITEFUNC_ERROR;
+  switch (reply.decoder.Decode({data, length}, reply.body, reply.max_body)) {
+    case BrotliDecoder::Outcome::kOk:
+      return length;
+    case BrotliDecoder::Outcome::kTooLarge:
+      return TooLarge(reply);
+    case BrotliDecoder::Outcome::kMalformed:
+    default:
+      return CURL_WRITEFUNC_ERROR;
+  }
 }
 
 }  // namespace common::http

@@ -18,9 +18,13 @@ struct ReplyReceiver {
   bool headers_done = false;  // the final (non-1xx) reply's header section ended
   std::optional<std::string> content_encoding;
   std::optional<std::string> location;
+  std::optional<std::string> content_length;
   bool redirect = false;  // the body is a redirect's and is thrown away
   bool decode = false;    // the body is Brotli and is decoded as it arrives
   bool decoder_fed = false;
+  bool expects_body = true;  // false for HEAD, whose Content-Length describes no body here
+  std::size_t max_body = 0;  // the most body bytes (decoded) the caller takes
+  bool too_large = false;    // the reply passed `max_body`; its body was dropped
   BrotliDecoder decoder;
   std::string body;
 

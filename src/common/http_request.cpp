@@ -94,6 +94,10 @@ CURLcode Configure(CURL* easy, const HopRequest& hop, const HttpOptions& options
 
 // The error text of a failed transfer, most telling cause first.
 std::string TransferError(CURLcode result, const HopState& state, const HttpOptions& options) {
+  if (state.reply.too_large) {
+    return "reply larger than the limit of " + std::to_string(options.max_reply_bytes) +
+           " bytes (openapi.max_reply_bytes)";
+  }
   if (!state.reply.decoder.Error().empty()) return state.reply.decoder.Error();
   if (tls::CaFileRefused(state.extra_ca, result)) {
     return "no PEM certificate could be read from the CA file \"" + options.extra_ca_file + "\"";
@@ -122,8 +126,10 @@ HopResult PerformHop(const HopRequest& hop, const HttpOptions& options,
   auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   if (remaining.count() <= 0)
     return Done(Failure(hop, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
-  curl::Easy easy = curl::NewEasy(options.extra_ca_file);
+  curl::Easy easy(options.extra_ca_file);
   HopState state{.extra_ca = {options.extra_ca_file}};
+  state.reply.max_body = options.max_reply_bytes;
+  state.reply.expects_body = hop.method != "HEAD";
   if (!easy || !http::AppendHeaderLines(hop.headers, hop.cross_origin, state.lines)) {
     return Done(Failure(hop, curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,8 +14,15 @@ struct Timeout {
   std::chrono::milliseconds value{std::chrono::seconds(60)};
 };
 
+// No reply of the open API comes near this; a larger one is hostile or broken.
+inline constexpr std::size_t kDefaultMaxReplyBytes = std::size_t{32} << 20;
+
 struct HttpOptions {
   Timeout timeout{};
+  // The largest reply body taken, counted after decoding. A reply that
+  // announces or reaches more ends the exchange with an error naming the
+  // limit, and none of its body is kept.
+  std::size_t max_reply_bytes = kDefaultMaxReplyBytes;
   // PEM bundle of extra trusted CAs, added to the system store; empty for none.
   std::string extra_ca_file;
 };

@@ -77,6 +77,7 @@ OrvaneOpenApiService NewOrvaneOpenApiService(const orvane::CallContext& ctx, std
   const config::Settings& settings = config::Current();
   service.CacheKey = settings.AesEnCryptSecret;
   service.Http.extra_ca_file = settings.OpenApiCaFile;
+  service.Http.max_reply_bytes = static_cast<std::size_t>(settings.OpenApiMaxReplyBytes);
   return service;
 }
 

@@ -269,6 +269,62 @@ TEST_F(HttpRequestTest, TimeLimitBeforeTheReplyGivesNoBodyAndNoSecrets) {
   EXPECT_LT(elapsed, 2500ms);
 }
 
+TEST_F(HttpRequestTest, ReplyLimitCountsDecodedBytesAndKeepsNothingOfALargerReply) {
+  constexpr size_t kLimit = 1000;
+  const std::string at_limit(kLimit, 'x');
+  const std::string over_limit(kLimit + 1, 'x');
+  FakeReply announced_over;
+  announced_over.announced = kLimit + 1;
+  FakeReply endless;
+  endless.endless = true;
+  struct Case {
+    const char* name;
+    FakeReply reply;
+    bool fits;
+  } cases[] = {
+      {"plain body at the limit", Reply(200, at_limit), true},
+      {"plain body one over", Reply(200, over_limit), false},
+      {"br decoding to the limit", Reply(200, BrotliOf(at_limit), {{"Content-Encoding", "br"}}),
+       true},
+      {"br decoding to one over", Reply(200, BrotliOf(over_limit), {{"Content-Encoding", "br"}}),
+       false},
+      {"br bomb", Reply(200, testsupport::BrotliBomb(64 << 20), {{"Content-Encoding", "br"}}),
+       false},
+      {"Content-Length one over", announced_over, false},
+      {"endless chunks", endless, false},
+  };
+  HttpOptions options;
+  options.max_reply_bytes = kLimit;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    api_.Reply("GET", "/big", c.reply);
+    HttpResponse response = Call(Url("/big?"), "GET", "", {}, options);
+    if (c.fits) {
+      EXPECT_EQ(ErrorOf(response), "");
+      EXPECT_EQ(response.body, at_limit);
+    } else {
+      EXPECT_EQ(ErrorOf(response), "GET " + Url("/big?") +
+                                       ": reply larger than the limit of 1000 bytes "
+                                       "(openapi.max_reply_bytes)");
+      EXPECT_EQ(response.body, "");
+    }
+  }
+  // The announced length alone says a HEAD reply has no body to refuse.
+  api_.Reply("GET", "/big", announced_over);
+  EXPECT_EQ(ErrorOf(Call(Url("/big?"), "HEAD", "", {}, options)), "");
+}
+
+TEST_F(HttpRequestTest, TimeLimitHoldsWhileABodyTricklesIn) {
+  FakeReply trickle = Reply(200, std::string(100, 'a'));
+  trickle.drip = 1s;
+  api_.Reply("GET", "/trickle", trickle);
+  HttpOptions options;
+  options.timeout.value = 2s;
+  HttpResponse response = Call(Url("/trickle?"), "GET", "", {}, options);
+  EXPECT_NE(ErrorOf(response).find("Timeout"), std::string::npos) << ErrorOf(response);
+  EXPECT_TRUE(std::string(100, 'a').starts_with(response.body)) << response.body;
+}
+
 TEST_F(HttpRequestTest, UnreachableServerFailsWithEmptyBody) {
   std::string url;
   {

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <ctime>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -61,18 +62,21 @@ class ToolsE2ETest : public ::testing::Test {
     api_.ReplyToken(kToken, static_cast<long long>(std::time(nullptr)) + 7200);
     source_dir_ = temp_.path();
     ASSERT_FALSE(source_dir_.empty());
+    std::map<std::string, std::string> env = {
+        {"OPENAPI_HOST", api_.BaseUrl()},
+        {"APP_ID", "app-e2e"},
+        {"APP_SECRET", "secret-e2e"},
+        {"SOURCE_DIR", source_dir_},
+        {"TOKEN_CACHE_KEY", "0123456789abcdef01234567"},
+    };
+    env.merge(ExtraEnv());
     server_ = std::make_unique<testsupport::ServerProcess>(
-        testsupport::ServerProcess::Options{ORVANE_MCP_BINARY,
-                                            {
-                                                {"OPENAPI_HOST", api_.BaseUrl()},
-                                                {"APP_ID", "app-e2e"},
-                                                {"APP_SECRET", "secret-e2e"},
-                                                {"SOURCE_DIR", source_dir_},
-                                                {"TOKEN_CACHE_KEY", "0123456789abcdef01234567"},
-                                            },
-                                            source_dir_});
+        testsupport::ServerProcess::Options{ORVANE_MCP_BINARY, std::move(env), source_dir_});
     ASSERT_EQ(server_->ReadLine(), "start orvane mcp server !");
   }
+
+  // Variables a suite adds to the server's environment.
+  virtual std::map<std::string, std::string> ExtraEnv() const { return {}; }
 
   void TearDown() override {
     server_.reset();

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -33,7 +34,8 @@ class ConfigStore : public ::testing::Test {
   }
   static void Clear() {
     for (const char* name :
-         {"ORVANE_CONFIG", "OPENAPI_HOST", "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE"}) {
+         {"ORVANE_CONFIG", "OPENAPI_HOST", "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE",
+          "OPENAPI_MAX_REPLY_BYTES"}) {
       testsupport::UnsetEnv(name);
     }
   }
@@ -102,6 +104,45 @@ TEST_F(ConfigStore, NamedFileUnderANonAsciiFolder) {
 
   ASSERT_EQ(config::StdioInit(), std::nullopt);
   EXPECT_EQ(config::GetOpenAPIHost(), "https://named.example");
+}
+
+TEST_F(ConfigStore, ReplyLimitIsAWholeNumberOfBytesAboveZero) {
+  constexpr std::uint64_t kDefault = std::uint64_t{32} << 20;
+  struct Case {
+    const char* name;
+    const char* file;      // ./config.toml; nullptr for none
+    const char* variable;  // OPENAPI_MAX_REPLY_BYTES; nullptr for unset
+    std::optional<std::uint64_t> limit;  // nullopt: start-up refused
+  } cases[] = {
+      {"default", nullptr, nullptr, kDefault},
+      {"file integer", "[openapi]\nmax_reply_bytes = 4096\n", nullptr, 4096},
+      {"file digits as text", "[openapi]\nmax_reply_bytes = \"4096\"\n", nullptr, 4096},
+      {"variable wins", "[openapi]\nmax_reply_bytes = 4096\n", "123", 123},
+      {"empty variable counts as unset", "[openapi]\nmax_reply_bytes = 4096\n", "", 4096},
+      {"zero", nullptr, "0", std::nullopt},
+      {"negative in the file", "[openapi]\nmax_reply_bytes = -1\n", nullptr, std::nullopt},
+      {"unit suffix", nullptr, "32MiB", std::nullopt},
+      {"blank around digits", nullptr, " 12", std::nullopt},
+      {"past 64 bits", nullptr, "18446744073709551616", std::nullopt},
+      {"fraction in the file", "[openapi]\nmax_reply_bytes = 1.5\n", nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clear();
+    std::filesystem::remove(dir_ + "/config.toml");
+    if (c.file != nullptr) std::ofstream(dir_ + "/config.toml") << c.file;
+    if (c.variable != nullptr) testsupport::SetEnv("OPENAPI_MAX_REPLY_BYTES", c.variable);
+
+    std::optional<std::string> error = config::StdioInit();
+    if (c.limit) {
+      EXPECT_EQ(error, std::nullopt);
+      EXPECT_EQ(config::Current().OpenApiMaxReplyBytes, *c.limit);
+    } else {
+      ASSERT_TRUE(error.has_value());
+      EXPECT_NE(error->find("max_reply_bytes"), std::string::npos) << *error;
+      EXPECT_NE(error->find("MAX_REPLY_BYTES"), std::string::npos) << *error;
+    }
+  }
 }
 
 TEST_F(ConfigStore, HostIsReadAnewOnEveryCall) {

@@ -209,7 +209,9 @@ struct FakeOpenApi::Impl {
   std::optional<FakeReply> Record(const httplib::Request& request);
   // False when the server stops during the wait.
   bool Wait(std::chrono::milliseconds delay);
-  static void Send(const FakeReply& reply, httplib::Response& response);
+  void Send(const FakeReply& reply, httplib::Response& response);
+  void SendZeros(const FakeReply& reply, const std::string& content_type,
+                 httplib::Response& response);
 };
 
 std::optional<FakeReply> FakeOpenApi::Impl::Record(const httplib::Request& request) {
@@ -237,6 +239,25 @@ bool FakeOpenApi::Impl::Wait(std::chrono::milliseconds delay) {
   return !stopping_changed.wait_for(lock, delay, [this] { return stopping; });
 }
 
+void FakeOpenApi::Impl::SendZeros(const FakeReply& reply, const std::string& content_type,
+                                  httplib::Response& response) {
+  static const std::string kZeros(64 * 1024, '\0');
+  if (reply.endless) {
+    response.set_chunked_content_provider(
+        content_type, [this](size_t, httplib::DataSink& sink) {
+          return Wait(std::chrono::milliseconds(0)) && sink.write(kZeros.data(), kZeros.size());
+        });
+    return;
+  }
+  response.set_content_provider(
+      *reply.announced, content_type,
+      [this](size_t offset, size_t length, httplib::DataSink& sink) {
+        (void)offset;
+        return Wait(std::chrono::milliseconds(0)) &&
+               sink.write(kZeros.data(), std::min(length, kZeros.size()));
+      });
+}
+
 void FakeOpenApi::Impl::Send(const FakeReply& reply, httplib::Response& response) {
   response.status = reply.status;
   std::string content_type = "application/json";
@@ -247,21 +268,27 @@ void FakeOpenApi::Impl::Send(const FakeReply& reply, httplib::Response& response
       response.set_header(name, value);
     }
   }
+  if (reply.endless || reply.announced) {
+    SendZeros(reply, content_type, response);
+    return;
+  }
   std::string body = reply.body;
   if (reply.brotli) {
     body = BrotliCompress(body);
     response.set_header("Content-Encoding", "br");
   }
-  if (!reply.drop_after) {
+  if (!reply.drop_after && reply.drip.count() == 0) {
     response.set_content(body, content_type);
     return;
   }
   auto shared = std::make_shared<std::string>(std::move(body));
-  size_t cut = std::min(*reply.drop_after, shared->size());
+  size_t cut = std::min(reply.drop_after.value_or(shared->size()), shared->size());
+  const std::chrono::milliseconds drip = reply.drip;
   response.set_content_provider(
       shared->size(), content_type,
-      [shared, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+      [this, shared, cut, drip](size_t offset, size_t length, httplib::DataSink& sink) {
         if (offset >= cut) return false;  // aborts the connection mid-body
+        if (drip.count() > 0) return Wait(drip) && sink.write(shared->data() + offset, 1);
         return sink.write(shared->data() + offset, std::min(length, cut - offset));
       });
 }
@@ -374,6 +401,37 @@ std::vector<RecordedRequest> FakeOpenApi::RequestsTo(const std::string& path) co
 void FakeOpenApi::ClearRequests() {
   std::lock_guard lock(impl_->mutex);
   impl_->requests.clear();
+}
+
+std::string BrotliBomb(std::size_t decoded_size) {
+  BrotliEncoderState* encoder = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
+  Check(encoder != nullptr, "no Brotli encoder");
+  BrotliEncoderSetParameter(encoder, BROTLI_PARAM_QUALITY, 5);
+  BrotliEncoderSetParameter(encoder, BROTLI_PARAM_LGWIN, 24);
+  const std::string zeros(1 << 20, '\0');
+  std::string out;
+  uint8_t buffer[1 << 16];
+  size_t left = decoded_size;
+  bool done = false;
+  while (!done) {
+    size_t take = std::min(left, zeros.size());
+    const auto* next_in = reinterpret_cast<const uint8_t*>(zeros.data());
+    size_t available_in = take;
+    const BrotliEncoderOperation op =
+        take == left ? BROTLI_OPERATION_FINISH : BROTLI_OPERATION_PROCESS;
+    do {
+      uint8_t* next_out = buffer;
+      size_t available_out = sizeof buffer;
+      Check(BrotliEncoderCompressStream(encoder, op, &available_in, &next_in, &available_out,
+                                        &next_out, nullptr) == BROTLI_TRUE,
+            "Brotli compression failed");
+      out.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(next_out - buffer));
+    } while (available_in > 0 || BrotliEncoderHasMoreOutput(encoder));
+    left -= take;
+    done = op == BROTLI_OPERATION_FINISH && BrotliEncoderIsFinished(encoder);
+  }
+  BrotliEncoderDestroyInstance(encoder);
+  return out;
 }
 
 FakeReply Answer(std::string body, int status) {

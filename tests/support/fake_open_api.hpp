@@ -20,7 +20,16 @@ struct FakeReply {
   // Announce the whole body's length but drop the connection after this many
   // bytes of it (after compression), to play a reply cut off mid-body.
   std::optional<std::size_t> drop_after;
+  // Instead of `body`: zeros, `announced` bytes of them under that Content-Length,
+  // or, when `endless`, chunks of them until the client goes away.
+  std::optional<std::size_t> announced;
+  bool endless = false;
+  // Send the body one byte per interval (after compression).
+  std::chrono::milliseconds drip{0};
 };
+
+// A small Brotli stream that decodes to `decoded_size` zero bytes.
+std::string BrotliBomb(std::size_t decoded_size);
 
 // A plain reply carrying `body` as it stands.
 FakeReply Answer(std::string body, int status = 200);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -260,6 +261,14 @@ std::string ServerProcess::RemainingStdout() {
   std::string rest = std::move(impl_->out_buffer);
   impl_->out_buffer.clear();
   return rest;
+}
+
+std::optional<long> ServerProcess::PeakMemoryKiB() const {
+  std::ifstream status("/proc/" + std::to_string(impl_->pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return std::nullopt;
 }
 
 std::string ServerProcess::Stderr() {

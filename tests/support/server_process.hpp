@@ -45,6 +45,9 @@ class ServerProcess {
 
   // Exit status once the child ended; nullopt on timeout.
   std::optional<int> Wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // The child's peak resident memory (VmHWM) while it runs; nullopt once it
+  // is gone or where /proc does not tell.
+  std::optional<long> PeakMemoryKiB() const;
   // Everything left on stdout after the child ended, and all of stderr.
   std::string RemainingStdout();
   std::string Stderr();

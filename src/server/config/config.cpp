@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <sstream>
 
 #include "platform/platform.hpp"
@@ -47,6 +49,32 @@ std::optional<std::string> LoadStore() {
   return std::nullopt;
 }
 
+// A count of bytes from the environment (digits) or the file (an integer, or
+// digits as text); `fallback` when unset.
+std::optional<std::string> LookupByteCount(const std::string& dotted_key, std::uint64_t fallback,
+                                           std::uint64_t& count) {
+  const std::string variable = EnvNameFor(dotted_key);
+  std::string text = platform::GetEnv(variable.c_str());
+  if (text.empty()) {
+    const toml::node* node = g_store.at_path(dotted_key).node();
+    if (node == nullptr) {
+      count = fallback;
+      return std::nullopt;
+    }
+    if (const auto* integer = node->as_integer()) {
+      text = std::to_string(integer->get());
+    } else if (const auto* string = node->as_string()) {
+      text = string->get();
+    }
+  }
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || count == 0) {
+    return "setting " + dotted_key + " (variable " + variable +
+           ") must be a whole number of bytes above zero";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 const Settings& Current() {
@@ -62,7 +90,8 @@ std::optional<std::string> StdioInit() {
   g_settings.SourceDir = platform::GetEnv("SOURCE_DIR");
   g_settings.AesEnCryptSecret = Lookup("token_cache.key");
   g_settings.OpenApiCaFile = Lookup("openapi.ca_file");
-  return std::nullopt;
+  return LookupByteCount("openapi.max_reply_bytes", Settings::kDefaultMaxReplyBytes,
+                         g_settings.OpenApiMaxReplyBytes);
 }
 
 std::string Lookup(const std::string& dotted_key) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -15,14 +16,19 @@ struct Settings {
   std::string SourceDir;
   std::string AesEnCryptSecret;  // raw key bytes of the token cache
   std::string OpenApiCaFile;     // extra trusted CAs for HTTPS to the open API
+  // Largest open API reply taken, decoded ("openapi.max_reply_bytes").
+  std::uint64_t OpenApiMaxReplyBytes = kDefaultMaxReplyBytes;
+
+  static constexpr std::uint64_t kDefaultMaxReplyBytes = std::uint64_t{32} << 20;
 };
 
 const Settings& Current();
 
 // Loads the configuration store (the file named by ORVANE_CONFIG, else
 // ./config.toml when it exists) and fills the settings from the environment
-// and the store. Returns the error line for a named file that is missing or a
-// file that is not valid TOML; nothing else fails.
+// and the store. Returns the error line for a named file that is missing, a
+// file that is not valid TOML, or a reply limit that is not a whole number of
+// bytes above zero; nothing else fails.
 std::optional<std::string> StdioInit();
 
 // Dotted-key lookup; the environment variable made of the key upper-cased with

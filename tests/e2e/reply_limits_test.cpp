@@ -1,0 +1,69 @@
+#include <map>
+#include <string>
+
+#include "e2e/tools_e2e_fixture.hpp"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kUserInfoPath = "/open/v1/user_info";
+constexpr std::size_t kCap = std::size_t{1} << 20;
+
+// Hostile or broken replies end the call with an error result, leave the
+// server's memory near the reply limit whatever the reply's size, and leave
+// the server ready for the next call.
+class ReplyLimitsTest : public ToolsE2ETest {
+ protected:
+  std::map<std::string, std::string> ExtraEnv() const override {
+    return {{"OPENAPI_MAX_REPLY_BYTES", std::to_string(kCap)}};
+  }
+};
+
+testsupport::FakeReply Zeros(bool endless, std::size_t announced = 0) {
+  testsupport::FakeReply reply;
+  reply.endless = endless;
+  if (!endless) reply.announced = announced;
+  return reply;
+}
+
+TEST_F(ReplyLimitsTest, OversizedOrBrokenRepliesFailAloneWithBoundedMemory) {
+  const std::string good = R"({"code":0,"msg":"ok","data":{"name":"n"}})";
+  testsupport::FakeReply bomb =
+      Ok(testsupport::BrotliBomb(std::size_t{256} << 20));  // some hundred bytes
+  bomb.headers = {{"Content-Encoding", "br"}};
+  testsupport::FakeReply cut = Ok(good);
+  cut.drop_after = 10;
+  const std::string over_cap =
+      "reply larger than the limit of " + std::to_string(kCap) + " bytes (openapi.max_reply_bytes)";
+  struct Case {
+    const char* name;
+    testsupport::FakeReply reply;
+    std::string error_part;
+  } cases[] = {
+      {"Brotli bomb", bomb, over_cap},
+      {"Content-Length far over the limit", Zeros(false, std::size_t{512} << 20), over_cap},
+      {"endless chunked body", Zeros(true), over_cap},
+      {"connection lost mid-body", cut, "partial"},
+  };
+  ASSERT_LT(bomb.body.size(), 4096u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    api_.Reply("GET", kUserInfoPath, c.reply);
+    const ToolAnswer failed = CallTool("get_user_info", std::nullopt);
+    EXPECT_TRUE(failed.is_error);
+    EXPECT_NE(failed.text.find(c.error_part), std::string::npos) << failed.text;
+    // Generous: the server's own footprint and one limit's worth of body, far
+    // below what any of these replies would take if read whole.
+    const std::optional<long> peak_kib = server_->PeakMemoryKiB();
+    ASSERT_TRUE(peak_kib.has_value());
+    EXPECT_LT(*peak_kib, 96 * 1024);
+
+    api_.Reply("GET", kUserInfoPath, Ok(good));
+    const ToolAnswer next = CallTool("get_user_info", std::nullopt);
+    EXPECT_FALSE(next.is_error) << next.text;
+    EXPECT_EQ(next.text, good);
+  }
+}
+
+}  // namespace
+}  // namespace e2e

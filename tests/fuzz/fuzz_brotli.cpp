@@ -1,0 +1,94 @@
+// Brotli replies arrive in pieces of whatever size the connection delivers;
+// decoding them piece by piece must give what decoding the whole gives, and
+// the reply limit must cut both at the same byte.
+//
+// Input: byte 0 and 1 pick the limit, byte 2 seeds the piece sizes, the rest
+// is the stream.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "common/brotli_decoder.hpp"
+
+namespace {
+
+using Outcome = common::BrotliDecoder::Outcome;
+
+// Far above any limit picked below, low enough to keep each run quick.
+constexpr std::size_t kReferenceLimit = std::size_t{1} << 20;
+
+struct Decoded {
+  Outcome outcome = Outcome::kOk;
+  bool finished = false;
+  std::string out;
+};
+
+Decoded Whole(std::string_view stream, std::size_t limit) {
+  common::BrotliDecoder decoder;
+  Decoded d;
+  d.outcome = decoder.Decode(stream, d.out, limit);
+  d.finished = decoder.Finished();
+  return d;
+}
+
+Decoded InPieces(std::string_view stream, std::size_t limit, std::uint32_t seed) {
+  common::BrotliDecoder decoder;
+  Decoded d;
+  while (!stream.empty() && d.outcome == Outcome::kOk) {
+    seed = seed * 1103515245u + 12345u;
+    // Mostly small pieces, now and then one as large as libcurl hands over.
+    std::size_t size = (seed >> 16) % 8 == 0 ? 16384 : 1 + (seed >> 8) % 97;
+    std::string_view piece = stream.substr(0, size);
+    stream.remove_prefix(piece.size());
+    d.outcome = decoder.Decode(piece, d.out, limit);
+  }
+  d.finished = decoder.Finished();
+  return d;
+}
+
+bool IsPrefix(const std::string& a, const std::string& b) {
+  return a.size() <= b.size() && b.compare(0, a.size(), a) == 0;
+}
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const std::size_t limit = 1 + ((std::size_t{data[0]} << 8) | data[1]);
+  const std::uint32_t seed = data[2];
+  const std::string_view stream(reinterpret_cast<const char*>(data) + 3, size - 3);
+
+  const Decoded whole = Whole(stream, limit);
+  const Decoded pieces = InPieces(stream, limit, seed);
+  Require(whole.out.size() <= limit && pieces.out.size() <= limit);
+  if (whole.outcome == pieces.outcome && whole.outcome != Outcome::kMalformed) {
+    // Clean results must match exactly; a stream cut at the limit too.
+    Require(whole.out == pieces.out);
+    Require(whole.finished == pieces.finished);
+    if (whole.outcome == Outcome::kTooLarge) Require(whole.out.size() == limit);
+  } else {
+    // The decoder drops what it held when a fault shows, and where the fault
+    // shows depends on the pieces; only a fault may make the results differ.
+    Require(whole.outcome == Outcome::kMalformed || pieces.outcome == Outcome::kMalformed);
+    Require(IsPrefix(whole.out, pieces.out) || IsPrefix(pieces.out, whole.out));
+  }
+
+  // The limit must not cut a stream that fits under it.
+  const Decoded reference = Whole(stream, kReferenceLimit);
+  if (reference.outcome == Outcome::kOk) {
+    if (reference.out.size() <= limit) {
+      Require(whole.outcome == Outcome::kOk && whole.out == reference.out);
+    } else {
+      Require(whole.outcome == Outcome::kTooLarge);
+      Require(IsPrefix(whole.out, reference.out));
+    }
+  }
+  return 0;
+}
