@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,8 +132,12 @@ TEST_F(CommandLine, CheckPassesOnAWorkingSetupAndLeavesATokenCached) {
   EXPECT_TRUE(std::filesystem::exists(dir_.path() + "/access_token.json"));
   EXPECT_EQ(api_.RequestsTo("/open/v1/access_token").size(), 1u);
   EXPECT_EQ(api_.RequestsTo("/open/v1/user_info").size(), 1u);
-  // The write probe leaves nothing behind.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
+  // The write probe leaves nothing behind: only the cache and its renewal lock stay.
+  std::set<std::string> names_left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    names_left.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names_left, (std::set<std::string>{"access_token.json", "access_token.json.lock"}));
 }
 
 TEST_F(CommandLine, CheckReadsAValidCachedTokenWithoutFetchingOne) {
