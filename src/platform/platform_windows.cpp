@@ -216,18 +216,16 @@ struct OwnerOnly {
   [[nodiscard]] bool ok() const { return descriptor != nullptr; }
 };
 
-// The token's default owner of new files, which is what a temporary file of
-// this user carries (an elevated administrator's is the Administrators group).
-std::vector<char> DefaultOwner() {
+// One item of the process token's information, e.g. TokenUser; empty when
+// it cannot be read.
+std::vector<char> TokenItem(TOKEN_INFORMATION_CLASS which) {
   HANDLE token_raw = nullptr;
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token_raw)) return {};
   Handle token(token_raw);
   DWORD size = 0;
-  ::GetTokenInformation(token_raw, TokenOwner, nullptr, 0, &size);
+  ::GetTokenInformation(token_raw, which, nullptr, 0, &size);
   std::vector<char> buffer(size);
-  if (size == 0 || !::GetTokenInformation(token_raw, TokenOwner, buffer.data(), size, &size)) {
-    return {};
-  }
+  if (size == 0 || !::GetTokenInformation(token_raw, which, buffer.data(), size, &size)) return {};
   return buffer;
 }
 
@@ -294,17 +292,26 @@ std::wstring TempNameBeside(const std::wstring& path) {
 
 // A writer opens its temporary file without FILE_SHARE_DELETE from creation
 // until the rename, so a file of the pattern that can be opened for deletion
-// was left by a writer that died. Only plain, single-linked files owned as
-// this user's new files are are considered at all; the deletion goes through
-// the handle that was looked at.
+// was left by a writer that died. Only plain, single-linked files of this
+// user's are considered at all; the deletion goes through the handle that
+// was looked at.
 void RemoveStaleTemps(const SplitPath& target) {
   std::wstring pattern = target.dir + target.name + std::wstring(kTempInfix) + L"*";
   WIN32_FIND_DATAW found{};
   HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
-  const std::vector<char> owner = DefaultOwner();
+  // A file of this user's is owned by the user or, made while elevated, by
+  // the token's default owner (the Administrators group).
+  const std::vector<char> user = TokenItem(TokenUser);
+  const std::vector<char> owner = TokenItem(TokenOwner);
+  if (user.empty() || owner.empty()) {
+    ::FindClose(search);
+    return;
+  }
+  const PSID user_sid = reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
+  const PSID owner_sid = reinterpret_cast<const TOKEN_OWNER*>(owner.data())->Owner;
   do {
-    if (!IsTempNameOf(found.cFileName, target.name) || owner.empty()) continue;
+    if (!IsTempNameOf(found.cFileName, target.name)) continue;
     std::wstring path = target.dir + found.cFileName;
     Handle file(::CreateFileW(path.c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -321,7 +328,7 @@ void RemoveStaleTemps(const SplitPath& target) {
                           nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
       continue;
     }
-    bool ours = ::EqualSid(file_owner, reinterpret_cast<const TOKEN_OWNER*>(owner.data())->Owner);
+    bool ours = ::EqualSid(file_owner, user_sid) || ::EqualSid(file_owner, owner_sid);
     ::LocalFree(descriptor);
     FILE_DISPOSITION_INFO dispose{TRUE};
     if (ours) {
