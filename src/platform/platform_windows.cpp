@@ -317,8 +317,9 @@ void RemoveStaleTemps(const SplitPath& target) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!Usable(file.get())) continue;
+    // wine reports no link count (0); a second name is then not seen.
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file.get(), &info) || info.nNumberOfLinks != 1 ||
+    if (!::GetFileInformationByHandle(file.get(), &info) || info.nNumberOfLinks > 1 ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
       continue;
     }
