@@ -240,7 +240,7 @@ TEST_F(CommandLine, CheckNamesACacheSealedWithAnotherKey) {
   const std::string reply = R"({"code":0,"msg":"ok","data":{"access_token":")" +
                             std::string(kToken) + R"(","expire_in":)" +
                             std::to_string(std::time(nullptr) + 3600) + "}}";
-  dir_.Write("access_token.json", common::crypto::Seal("another-key-of-24-bytes!", reply).bytes);
+  dir_.Write("access_token.json", common::crypto::Seal("another-key-of-24-bytes!", reply).value());
   const Outcome run = Start({"--check"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("FAIL  access token:"), std::string::npos) << run.out;
