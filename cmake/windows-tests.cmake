@@ -14,6 +14,7 @@ set(ORVANE_LINUX_ONLY_TESTS
   common/http_redirect_test.cpp
   common/http_request_test.cpp
   middleware/get_access_token_test.cpp
+  platform/files_test.cpp
   service/access_token_test.cpp
   service/request_test.cpp)
 
@@ -41,6 +42,7 @@ function(orvane_windows_tests room)
   set_tests_properties(${room}_tests PROPERTIES TIMEOUT 300)
 endfunction()
 
+orvane_windows_tests(platform orvane_platform)
 orvane_windows_tests(mcp orvane_mcp)
 orvane_windows_tests(server orvane_server)
 orvane_windows_tests(common orvane_common)

@@ -80,12 +80,11 @@ std::optional<std::string> WriteFileAtomically(const std::string& path, std::str
 // An exclusive lock on a file, held until the value goes. The operating
 // system drops it when the holding process dies, however it dies. Two holders
 // in one process exclude each other too. POSIX: flock on a descriptor of its
-// own. Windows (no source for it yet): LockFileEx with
-// LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY on a handle opened with
-// full sharing, polled the same way; the stamp from
-// GetFileInformationByHandleEx (volume serial, file id, size, write and
-// change times); temporary files locked by opening them without
-// FILE_SHARE_DELETE.
+// own. Windows: LockFileEx with LOCKFILE_EXCLUSIVE_LOCK |
+// LOCKFILE_FAIL_IMMEDIATELY on a handle opened with full sharing, polled the
+// same way; the stamp from GetFileInformationByHandle(Ex) (volume serial,
+// file index, size, write and change times); temporary files held by opening
+// them without FILE_SHARE_DELETE and renamed through that handle.
 class FileLock {
  public:
   FileLock() = default;
