@@ -265,8 +265,8 @@ def main():
     args = parser.parse_args()
 
     contenders = []
-    for spec in args.server:
-        name, _, binary = spec.partition("=")
+    for entry in args.server:
+        name, _, binary = entry.partition("=")
         contenders.append(Contender(name, os.path.abspath(binary)))
     floor = Contender("floor", args.floor, args.floor_call, floor=True)
     contenders.append(floor)
