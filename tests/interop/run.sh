@@ -35,7 +35,7 @@ case "${1:-}" in
     cd "$work"
     files=()
     for f in "$@"; do files+=("$here/$f"); done
-    node --test --test-reporter=spec "${files[@]}"
+    node --test --test-reporter=tap "${files[@]}"
     ;;
   *)
     echo "usage: $0 install | test FILE..." >&2
