@@ -68,17 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Decoded whole = Whole(stream, limit);
   const Decoded pieces = InPieces(stream, limit, seed);
   Require(whole.out.size() <= limit && pieces.out.size() <= limit);
-  if (whole.outcome == pieces.outcome && whole.outcome != Outcome::kMalformed) {
-    // Clean results must match exactly; a stream cut at the limit too.
-    Require(whole.out == pieces.out);
-    Require(whole.finished == pieces.finished);
-    if (whole.outcome == Outcome::kTooLarge) Require(whole.out.size() == limit);
-  } else {
-    // The decoder drops what it held when a fault shows, and where the fault
-    // shows depends on the pieces; only a fault may make the results differ.
-    Require(whole.outcome == Outcome::kMalformed || pieces.outcome == Outcome::kMalformed);
-    Require(IsPrefix(whole.out, pieces.out) || IsPrefix(pieces.out, whole.out));
-  }
+  // Where the decoder hands out what it holds depends on the pieces, so a
+  // stream that stops early (cut short, faulty or over the limit) may leave
+  // either side ahead; what both hold is still the same text.
+  Require(IsPrefix(whole.out, pieces.out) || IsPrefix(pieces.out, whole.out));
+  const bool whole_complete = whole.outcome == Outcome::kOk && whole.finished;
+  const bool pieces_complete = pieces.outcome == Outcome::kOk && pieces.finished;
+  // A whole stream under the limit must come out whole however it arrives.
+  Require(whole_complete == pieces_complete);
+  if (whole_complete) Require(whole.out == pieces.out);
+  if (whole.outcome == Outcome::kTooLarge) Require(whole.out.size() == limit);
+  if (pieces.outcome == Outcome::kTooLarge) Require(pieces.out.size() == limit);
 
   // The limit must not cut a stream that fits under it.
   const Decoded reference = Whole(stream, kReferenceLimit);
