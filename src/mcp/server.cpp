@@ -94,6 +94,8 @@ struct Server::Impl {
   bool listed_current = false;
 
   void BuildListed();
+  // {"tools":[…]} from `first` on.
+  std::string ToolsResult(std::map<std::string, Entry>::iterator first);
 
   std::optional<std::string> Handle(std::string_view line);
   std::string Dispatch(const Json& id, const std::string& method, const Json& message);
@@ -149,8 +151,7 @@ Server::Server(std::string name, std::string version, std::initializer_list<Serv
 
 void Server::AddTool(Tool tool, ToolHandler handler) {
   impl_->has_tools = true;
-  std::string key = tool.name;
-  impl_->tools[std::move(key)] = {std::move(tool), std::move(handler)};
+  impl_->tools.insert_or_assign(std::string(tool.name), Impl::Entry{tool, std::move(handler)});
   impl_->listed_current = false;
 }
 
@@ -165,6 +166,14 @@ std::optional<std::string> Server::HandleLine(std::string_view line) {
 }
 
 std::optional<std::string> Server::Impl::Handle(std::string_view line) {
+  // Pings and full tool lists are most of what a session sends; in their
+  // usual shape they are answered without building a document.
+  if (std::optional<jsonrpc::PlainRequest> plain = jsonrpc::ReadPlainRequest(line)) {
+    if (plain->method == "ping") return jsonrpc::ResultLineForIdText(plain->id_text, "{}");
+    if (plain->method == "tools/list" && has_tools) {
+      return jsonrpc::ResultLineForIdText(plain->id_text, ToolsResult(tools.begin()));
+    }
+  }
   std::optional<Json> parsed = jsonrpc::ReadLine(line);
   if (!parsed) return ErrorLine(nullptr, jsonrpc::kParseError, "Parse error");
   const Json& message = *parsed;
@@ -254,6 +263,10 @@ std::string Server::Impl::ListTools(const Json& id, const Json& params) {
     if (after.error) return ErrorLine(id, jsonrpc::kInvalidParams, *after.error);
     first = tools.upper_bound(after.bytes);
   }
+  return ResultLine(id, ToolsResult(first));
+}
+
+std::string Server::Impl::ToolsResult(std::map<std::string, Entry>::iterator first) {
   if (!listed_current) BuildListed();
   std::string_view page;
   if (first != tools.end()) page = std::string_view(listed).substr(first->second.listed_at);
@@ -262,7 +275,7 @@ std::string Server::Impl::ListTools(const Json& id, const Json& params) {
   result += R"({"tools":[)";
   result += page;
   result += "]}";
-  return ResultLine(id, result);
+  return result;
 }
 
 void Server::Impl::BuildListed() {
@@ -270,7 +283,7 @@ void Server::Impl::BuildListed() {
   for (auto& [name, entry] : tools) {
     if (!listed.empty()) listed += ',';
     entry.listed_at = listed.size();
-    listed += jsonrpc::Dump(OrderedJson(entry.tool.ToJson()));
+    listed += entry.tool.Listed();
   }
   listed_current = true;
 }
