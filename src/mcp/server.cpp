@@ -87,15 +87,17 @@ struct Server::Impl {
     size_t listed_at = 0;  // where the definition starts in `listed`
   };
   std::map<std::string, Entry> tools;  // byte order of names
-  // Every definition as "tools/list" writes it, comma-joined in name order, so
-  // the page after any cursor is a tail of it. Built on the first list after
-  // a change, then reused.
+  // The whole result {"tools":[…]}, every definition as "tools/list" writes
+  // it in name order, so the page after any cursor is its head and a tail.
+  // Built on the first list after a change, then reused.
+  static constexpr std::string_view kListedHead = R"({"tools":[)";
   std::string listed;
   bool listed_current = false;
+  std::string page;  // the last page after a cursor
 
   void BuildListed();
-  // {"tools":[…]} from `first` on.
-  std::string ToolsResult(std::map<std::string, Entry>::iterator first);
+  // {"tools":[…]} from `first` on; valid until the next call.
+  std::string_view ToolsResult(std::map<std::string, Entry>::iterator first);
 
   std::optional<std::string> Handle(std::string_view line);
   std::string Dispatch(const Json& id, const std::string& method, const Json& message);
@@ -266,25 +268,23 @@ std::string Server::Impl::ListTools(const Json& id, const Json& params) {
   return ResultLine(id, ToolsResult(first));
 }
 
-std::string Server::Impl::ToolsResult(std::map<std::string, Entry>::iterator first) {
+std::string_view Server::Impl::ToolsResult(std::map<std::string, Entry>::iterator first) {
   if (!listed_current) BuildListed();
-  std::string_view page;
-  if (first != tools.end()) page = std::string_view(listed).substr(first->second.listed_at);
-  std::string result;
-  result.reserve(page.size() + 13);
-  result += R"({"tools":[)";
-  result += page;
-  result += "]}";
-  return result;
+  if (first == tools.begin()) return listed;
+  page = kListedHead;
+  page += first == tools.end() ? std::string_view("]}")
+                               : std::string_view(listed).substr(first->second.listed_at);
+  return page;
 }
 
 void Server::Impl::BuildListed() {
-  listed.clear();
+  listed = kListedHead;
   for (auto& [name, entry] : tools) {
-    if (!listed.empty()) listed += ',';
+    if (listed.size() > kListedHead.size()) listed += ',';
     entry.listed_at = listed.size();
     listed += entry.tool.Listed();
   }
+  listed += "]}";
   listed_current = true;
 }
 

@@ -3,15 +3,49 @@
 #include <algorithm>
 #include <vector>
 
-#include "mcp/json_rpc.hpp"
-#include "mcp/types.hpp"
-
 namespace mcp {
 namespace {
 
-// The listing escapes texts exactly as every other answer does.
+// Escapes as every other answer's writer does: quote, backslash and control
+// characters; all other bytes, UTF-8 included, as they are. The texts are the
+// catalog's own, valid UTF-8.
 void AppendText(std::string& out, std::string_view text) {
-  out += jsonrpc::Dump(OrderedJson(std::string(text)));
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
 }
 
 std::string_view TypeName(ParamType type) {

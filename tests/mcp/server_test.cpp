@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Ok("18446744073709551615", "{}")},
         LineCase{"negative_id", Req("-1", "ping"), Ok("-1", "{}")},
         LineCase{"id_with_leading_zero", Req("01", "ping"), Err("null", -32700, "Parse error")},
-        LineCase{"id_with_escape", Req(R"("a"b")", "ping"), Ok(R"("a"b")", "{}")},
+        LineCase{"id_with_escape", Req(R"("a\"b")", "ping"), Ok(R"("a\"b")", "{}")},
         LineCase{"method_with_escape", Req("1", "p\\u0069ng"), Ok("1", "{}")},
         LineCase{"method_twice_last_counts",
                  R"({"jsonrpc":"2.0","id":1,"method":"nope","method":"ping"})", Ok("1", "{}")},
