@@ -53,4 +53,10 @@ orvane_restate(PkgConfig::BROTLIDEC ${brotli}/include
 orvane_restate(PkgConfig::TOMLPP "")
 set_property(TARGET PkgConfig::TOMLPP PROPERTY INTERFACE_COMPILE_DEFINITIONS TOML_HEADER_ONLY=1)
 
-target_link_options(orvane-mcp PRIVATE -static-libstdc++ -static-libgcc -s)
+# Not position-independent: the static libraries bring about 23,000 absolute
+# pointers (vtables, OpenSSL's and libcurl's tables) that the loader would
+# otherwise rewrite at every start, dirtying some 100 pages and costing about
+# 40% of the instructions before the first answer. The price is a fixed address
+# for the program's own image; the C library, heap, stack and mappings stay
+# randomised.
+target_link_options(orvane-mcp PRIVATE -static-libstdc++ -static-libgcc -s -no-pie)

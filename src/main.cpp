@@ -1,7 +1,5 @@
-#include <iostream>
-
 #include "server/cli.hpp"
 
 int main(int argc, char** argv) {
-  return server::RunCommandLine({argv + 1, argv + argc}, std::cout, std::cerr);
+  return server::RunWithStandardStreams({argv + 1, argv + argc});
 }

@@ -30,7 +30,7 @@ bool IsLowSurrogate(int unit) {
 
 // What one pass over the raw line finds before the parser sees it.
 struct LineScan {
-  bool refused = false;                  // past the nesting limit
+  bool refused = false;                 // past the nesting limit
   std::optional<std::string> repaired;  // the line with lone surrogates replaced
 };
 
@@ -96,6 +96,77 @@ std::optional<Json> ReadLine(std::string_view raw_line) {
   return value;
 }
 
+namespace {
+
+// A text of printable ASCII without escapes at line[at], which must be its
+// opening quote; on success `at` is just past the closing quote.
+std::optional<std::string_view> PlainText(std::string_view line, size_t& at) {
+  if (at >= line.size() || line[at] != '"') return std::nullopt;
+  const size_t start = at + 1;
+  for (size_t i = start; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"') {
+      at = i + 1;
+      return line.substr(start, i - start);
+    }
+    if (c < 0x20 || c > 0x7E || c == '\\') return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// An id written as the parser would write it back: a text as above, or a
+// whole number without sign or leading zero that fits any integer type.
+std::optional<std::string_view> PlainId(std::string_view line, size_t& at) {
+  const size_t start = at;
+  if (at < line.size() && line[at] == '"') {
+    if (!PlainText(line, at)) return std::nullopt;
+    return line.substr(start, at - start);
+  }
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+  const size_t digits = at - start;
+  if (digits == 0 || digits > 18 || (digits > 1 && line[start] == '0')) return std::nullopt;
+  return line.substr(start, digits);
+}
+
+}  // namespace
+
+std::optional<PlainRequest> ReadPlainRequest(std::string_view line) {
+  if (line.size() < 2 || line.front() != '{') return std::nullopt;
+  PlainRequest request;
+  bool seen_version = false, seen_id = false, seen_method = false, seen_params = false;
+  size_t at = 1;
+  for (;;) {
+    const std::optional<std::string_view> key = PlainText(line, at);
+    if (!key || at >= line.size() || line[at] != ':') return std::nullopt;
+    ++at;
+    if (*key == "jsonrpc" && !seen_version) {
+      seen_version = true;
+      if (PlainText(line, at) != "2.0") return std::nullopt;
+    } else if (*key == "id" && !seen_id) {
+      seen_id = true;
+      const std::optional<std::string_view> id = PlainId(line, at);
+      if (!id) return std::nullopt;
+      request.id_text = *id;
+    } else if (*key == "method" && !seen_method) {
+      seen_method = true;
+      const std::optional<std::string_view> method = PlainText(line, at);
+      if (!method) return std::nullopt;
+      request.method = *method;
+    } else if (*key == "params" && !seen_params) {
+      seen_params = true;
+      if (line.substr(at, 2) != "{}") return std::nullopt;
+      at += 2;
+    } else {
+      return std::nullopt;
+    }
+    if (at + 1 == line.size() && line[at] == '}') break;
+    if (at >= line.size() || line[at] != ',') return std::nullopt;
+    ++at;
+  }
+  if (!seen_version || !seen_id || !seen_method) return std::nullopt;
+  return request;
+}
+
 std::string Dump(const OrderedJson& value) {
   return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
@@ -103,26 +174,40 @@ std::string Dump(const OrderedJson& value) {
 namespace {
 
 // The answer's fixed head up to the id; the id is written as it was read.
-std::string LineHead(const Json& id, size_t room) {
-  std::string line = R"({"jsonrpc":"2.0","id":)";
-  std::string id_text = id.dump(-1, ' ', false, Json::error_handler_t::replace);
-  line.reserve(line.size() + id_text.size() + room);
+// `room` leaves space for the rest and the line feed the writer adds.
+std::string LineHeadForIdText(std::string_view id_text, size_t room) {
+  constexpr std::string_view kHead = R"({"jsonrpc":"2.0","id":)";
+  std::string line;
+  line.reserve(kHead.size() + id_text.size() + room);
+  line += kHead;
   line += id_text;
   return line;
 }
 
-}  // namespace
+std::string LineHead(const Json& id, size_t room) {
+  return LineHeadForIdText(id.dump(-1, ' ', false, Json::error_handler_t::replace), room);
+}
 
-std::string ResultLine(const Json& id, std::string_view result) {
-  std::string line = LineHead(id, result.size() + 12);
+std::string ResultTail(std::string line, std::string_view result) {
   line += R"(,"result":)";
   line += result;
   line += '}';
   return line;
 }
 
+}  // namespace
+
+std::string ResultLine(const Json& id, std::string_view result) {
+  return ResultTail(LineHead(id, result.size() + 12), result);
+}
+
+std::string ResultLineForIdText(std::string_view id_text, std::string_view result) {
+  return ResultTail(LineHeadForIdText(id_text, result.size() + 12), result);
+}
+
 std::string ErrorLine(const Json& id, int code, std::string_view message) {
-  std::string text = Json(std::string(message)).dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text =
+      Json(std::string(message)).dump(-1, ' ', false, Json::error_handler_t::replace);
   std::string line = LineHead(id, text.size() + 40);
   line += R"(,"error":{"code":)";
   line += std::to_string(code);

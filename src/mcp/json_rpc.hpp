@@ -23,12 +23,25 @@ inline constexpr int kMaxNesting = 512;
 // complete value (blank, truncated, trailing bytes, invalid UTF-8, too deep).
 std::optional<Json> ReadLine(std::string_view line);
 
+// A request in the shape clients send most, read without the parser: one
+// object with no white space whose members are "jsonrpc":"2.0", an id of
+// plain digits or plain printable ASCII text, a method of plain text and at
+// most empty params, each once, in any order. Any other line gives nullopt
+// and goes to ReadLine; for a line that fits, the parser would find the same.
+struct PlainRequest {
+  std::string_view id_text;  // the id as written, quotes included
+  std::string_view method;
+};
+std::optional<PlainRequest> ReadPlainRequest(std::string_view line);
+
 // Compact JSON that never throws: invalid UTF-8 in a text is replaced.
 std::string Dump(const OrderedJson& value);
 
 // Answer lines without their line feed, members in the order clients expect.
 // `result` is the result's compact JSON text, put in as it stands.
 std::string ResultLine(const Json& id, std::string_view result);
+// The same, with the id's JSON text as it stands (a PlainRequest's id_text).
+std::string ResultLineForIdText(std::string_view id_text, std::string_view result);
 std::string ErrorLine(const Json& id, int code, std::string_view message);
 
 }  // namespace mcp::jsonrpc

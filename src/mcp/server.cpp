@@ -87,13 +87,17 @@ struct Server::Impl {
     size_t listed_at = 0;  // where the definition starts in `listed`
   };
   std::map<std::string, Entry> tools;  // byte order of names
-  // Every definition as "tools/list" writes it, comma-joined in name order, so
-  // the page after any cursor is a tail of it. Built on the first list after
-  // a change, then reused.
+  // The whole result {"tools":[…]}, every definition as "tools/list" writes
+  // it in name order, so the page after any cursor is its head and a tail.
+  // Built on the first list after a change, then reused.
+  static constexpr std::string_view kListedHead = R"({"tools":[)";
   std::string listed;
   bool listed_current = false;
+  std::string page;  // the last page after a cursor
 
   void BuildListed();
+  // {"tools":[…]} from `first` on; valid until the next call.
+  std::string_view ToolsResult(std::map<std::string, Entry>::iterator first);
 
   std::optional<std::string> Handle(std::string_view line);
   std::string Dispatch(const Json& id, const std::string& method, const Json& message);
@@ -149,8 +153,7 @@ Server::Server(std::string name, std::string version, std::initializer_list<Serv
 
 void Server::AddTool(Tool tool, ToolHandler handler) {
   impl_->has_tools = true;
-  std::string key = tool.name;
-  impl_->tools[std::move(key)] = {std::move(tool), std::move(handler)};
+  impl_->tools.insert_or_assign(std::string(tool.name), Impl::Entry{tool, std::move(handler)});
   impl_->listed_current = false;
 }
 
@@ -165,6 +168,14 @@ std::optional<std::string> Server::HandleLine(std::string_view line) {
 }
 
 std::optional<std::string> Server::Impl::Handle(std::string_view line) {
+  // Pings and full tool lists are most of what a session sends; in their
+  // usual shape they are answered without building a document.
+  if (std::optional<jsonrpc::PlainRequest> plain = jsonrpc::ReadPlainRequest(line)) {
+    if (plain->method == "ping") return jsonrpc::ResultLineForIdText(plain->id_text, "{}");
+    if (plain->method == "tools/list" && has_tools) {
+      return jsonrpc::ResultLineForIdText(plain->id_text, ToolsResult(tools.begin()));
+    }
+  }
   std::optional<Json> parsed = jsonrpc::ReadLine(line);
   if (!parsed) return ErrorLine(nullptr, jsonrpc::kParseError, "Parse error");
   const Json& message = *parsed;
@@ -254,24 +265,26 @@ std::string Server::Impl::ListTools(const Json& id, const Json& params) {
     if (after.error) return ErrorLine(id, jsonrpc::kInvalidParams, *after.error);
     first = tools.upper_bound(after.bytes);
   }
+  return ResultLine(id, ToolsResult(first));
+}
+
+std::string_view Server::Impl::ToolsResult(std::map<std::string, Entry>::iterator first) {
   if (!listed_current) BuildListed();
-  std::string_view page;
-  if (first != tools.end()) page = std::string_view(listed).substr(first->second.listed_at);
-  std::string result;
-  result.reserve(page.size() + 13);
-  result += R"({"tools":[)";
-  result += page;
-  result += "]}";
-  return ResultLine(id, result);
+  if (first == tools.begin()) return listed;
+  page = kListedHead;
+  page += first == tools.end() ? std::string_view("]}")
+                               : std::string_view(listed).substr(first->second.listed_at);
+  return page;
 }
 
 void Server::Impl::BuildListed() {
-  listed.clear();
+  listed = kListedHead;
   for (auto& [name, entry] : tools) {
-    if (!listed.empty()) listed += ',';
+    if (listed.size() > kListedHead.size()) listed += ',';
     entry.listed_at = listed.size();
-    listed += jsonrpc::Dump(OrderedJson(entry.tool.ToJson()));
+    listed += entry.tool.Listed();
   }
+  listed += "]}";
   listed_current = true;
 }
 

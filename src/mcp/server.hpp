@@ -34,7 +34,8 @@ class Server {
  public:
   Server(std::string name, std::string version, std::initializer_list<ServerOption> options);
 
-  // Registers under tool.name; a later tool of the same name replaces it.
+  // Registers under tool.name; a later tool of the same name replaces it. The
+  // definition is only referred to, see mcp::Tool.
   void AddTool(Tool tool, ToolHandler handler);
 
   // The answer to one input line, or nothing (notifications, client answers).

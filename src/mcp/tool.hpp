@@ -1,50 +1,88 @@
 #pragma once
 
-#include <functional>
-#include <initializer_list>
+#include <span>
 #include <string>
-#include <vector>
-
-#include "mcp/types.hpp"
+#include <string_view>
 
 namespace mcp {
 
-// A tool definition as "tools/list" shows it.
+enum class ParamType { kString, kNumber, kObject };
+
+// One parameter of a tool definition. Definitions are constant data that the
+// catalogs declare as tables, e.g.
+//   String("order").Description("排序规则").Enum(R"(["a","b"])")
+// and nothing is built from them before a client asks for "tools/list". The
+// JSON texts reach the client exactly as written, so they must be compact
+// with the members of every object in ascending byte order, as the rest of
+// the listing is.
+struct Param {
+  std::string_view name;
+  ParamType type = ParamType::kString;
+  bool required = false;
+  std::string_view description;    // left out when empty
+  std::string_view default_value;  // a JSON value, e.g. 1080 or "both"; left out when empty
+  std::string_view enum_values;    // a JSON array; left out when empty
+  std::string_view properties;     // an object's members without their braces; empty for none
+
+  constexpr Param Required() const {
+    Param copy = *this;
+    copy.required = true;
+    return copy;
+  }
+  constexpr Param Description(std::string_view text) const {
+    Param copy = *this;
+    copy.description = text;
+    return copy;
+  }
+  constexpr Param Default(std::string_view json) const {
+    Param copy = *this;
+    copy.default_value = json;
+    return copy;
+  }
+  constexpr Param Enum(std::string_view json) const {
+    Param copy = *this;
+    copy.enum_values = json;
+    return copy;
+  }
+  constexpr Param Properties(std::string_view members) const {
+    Param copy = *this;
+    copy.properties = members;
+    return copy;
+  }
+};
+
+constexpr Param Parameter(std::string_view name, ParamType type) {
+  Param param;
+  param.name = name;
+  param.type = type;
+  return param;
+}
+constexpr Param String(std::string_view name) {
+  return Parameter(name, ParamType::kString);
+}
+constexpr Param Number(std::string_view name) {
+  return Parameter(name, ParamType::kNumber);
+}
+constexpr Param Object(std::string_view name) {
+  return Parameter(name, ParamType::kObject);
+}
+
+// A tool definition as "tools/list" shows it. It refers to its texts and
+// parameters without owning them: they must outlive every server it is
+// registered with (string literals and namespace-scope arrays do).
 struct Tool {
-  std::string name;
-  std::string description;
-  Json properties = Json::object();   // parameter name -> parameter schema
-  std::vector<std::string> required;  // in declaration order
+  constexpr Tool(std::string_view tool_name, std::string_view tool_description = {},
+                 std::span<const Param> tool_params = {})
+      : name(tool_name), description(tool_description), params(tool_params) {}
+
+  std::string_view name;
+  std::string_view description;  // left out when empty
+  std::span<const Param> params;
 
   // {"annotations":…,"description":…,"inputSchema":…,"name":…}, members sorted
-  // by key at every level; "description" left out when empty, "required" when
-  // no parameter is required.
-  [[nodiscard]] Json ToJson() const;
+  // by key at every level; "required" lists the required parameters in
+  // declaration order and is left out when there are none.
+  [[nodiscard]] std::string Listed() const;
 };
-
-// Options that build a definition, applied in the order written, so a
-// declaration reads like the table it comes from.
-struct PropertyDraft {
-  Json schema;
-  bool required = false;
-};
-using PropertyOption = std::function<void(PropertyDraft&)>;
-using ToolOption = std::function<void(Tool&)>;
-
-Tool NewTool(std::string name, std::initializer_list<ToolOption> options);
-
-ToolOption WithDescription(std::string text);
-ToolOption WithString(std::string name, std::initializer_list<PropertyOption> options = {});
-ToolOption WithNumber(std::string name, std::initializer_list<PropertyOption> options = {});
-ToolOption WithObject(std::string name, std::initializer_list<PropertyOption> options = {});
-
-PropertyOption Required();
-PropertyOption Description(std::string text);
-// Held as a double; written as a JSON integer when whole (1, not 1.0).
-PropertyOption DefaultNumber(double value);
-PropertyOption DefaultString(std::string value);
-PropertyOption Enum(std::vector<std::string> values);
-// A literal JSON Schema fragment, reaching the client exactly as written.
-PropertyOption Properties(Json fragment);
 
 }  // namespace mcp

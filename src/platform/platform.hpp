@@ -24,6 +24,8 @@ void LogLine(std::string_view message);
 // Writes all bytes to standard output in one locked write and flushes; the
 // error's text on failure.
 std::optional<std::string> WriteStdout(std::string_view bytes);
+// The same on standard error, bytes as given.
+std::optional<std::string> WriteStderr(std::string_view bytes);
 
 // Puts the null device on each of standard input, output and error that the
 // process was started without, before any other descriptor can take its

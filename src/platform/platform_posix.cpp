@@ -51,15 +51,16 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
 }
 
 std::atomic<bool> g_stop{false};
-int g_stop_pipe[2] = {-1, -1};
+int g_null_input = -1;
 
+// Puts /dev/null under standard input, so that a read blocked in it (restarted
+// after the handler) or one about to start ends at once with no bytes; the
+// reader then finds the stop flag. Watching a second descriptor instead
+// would cost a poll before every read.
 extern "C" void OnStopSignal(int) {
   int saved = errno;
   g_stop.store(true);
-  if (g_stop_pipe[1] >= 0) {
-    char byte = 1;
-    [[maybe_unused]] ssize_t ignored = ::write(g_stop_pipe[1], &byte, 1);
-  }
+  if (g_null_input >= 0) ::dup2(g_null_input, STDIN_FILENO);
   errno = saved;
 }
 
@@ -190,6 +191,13 @@ std::optional<std::string> WriteStdout(std::string_view bytes) {
   return std::nullopt;
 }
 
+std::optional<std::string> WriteStderr(std::string_view bytes) {
+  std::lock_guard<std::mutex> lock(StreamMutex());
+  int err = 0;
+  if (!WriteAll(STDERR_FILENO, bytes, err)) return "write /dev/stderr: " + ErrnoText(err);
+  return std::nullopt;
+}
+
 void ClaimStandardStreams() {
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -199,12 +207,7 @@ void ClaimStandardStreams() {
 }
 
 void InstallStopSignals() {
-  if (g_stop_pipe[0] < 0 && ::pipe(g_stop_pipe) == 0) {
-    for (int fd : g_stop_pipe) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-  }
+  if (g_null_input < 0) g_null_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -222,21 +225,21 @@ bool StopRequested() {
 ReadOutcome ReadStdin(std::string& buffer) {
   for (;;) {
     if (StopRequested()) return {ReadStatus::kStopped, {}};
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_stop_pipe[0], POLLIN, 0}};
-    int ready = ::poll(fds, g_stop_pipe[0] >= 0 ? 2 : 1, -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return {ReadStatus::kError, "read /dev/stdin: " + ErrnoText(errno)};
-    }
-    if (StopRequested()) return {ReadStatus::kStopped, {}};
-    if (fds[0].revents == 0) continue;
     char chunk[65536];
     ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A descriptor the parent left non-blocking is waited on.
+        pollfd readable = {STDIN_FILENO, POLLIN, 0};
+        if (::poll(&readable, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       return {ReadStatus::kError, "read /dev/stdin: " + ErrnoText(errno)};
     }
-    if (n == 0) return {ReadStatus::kEndOfInput, {}};
+    if (n == 0) {
+      if (StopRequested()) return {ReadStatus::kStopped, {}};
+      return {ReadStatus::kEndOfInput, {}};
+    }
     buffer.append(chunk, static_cast<size_t>(n));
     return {ReadStatus::kData, {}};
   }

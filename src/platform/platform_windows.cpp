@@ -405,6 +405,15 @@ std::optional<std::string> WriteStdout(std::string_view bytes) {
   return std::nullopt;
 }
 
+std::optional<std::string> WriteStderr(std::string_view bytes) {
+  std::lock_guard<std::mutex> lock(StreamMutex());
+  DWORD err = 0;
+  if (!WriteAll(::GetStdHandle(STD_ERROR_HANDLE), bytes, err)) {
+    return "write stderr: " + ErrorText(err);
+  }
+  return std::nullopt;
+}
+
 void ClaimStandardStreams() {
   const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   for (DWORD which : streams) {

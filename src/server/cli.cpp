@@ -1,10 +1,14 @@
 #include "server/cli.hpp"
 
+#include <optional>
 #include <ostream>
+#include <streambuf>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/platform.hpp"
 #include "server/bootstrap.hpp"
 #include "server/check.hpp"
 
@@ -52,7 +56,40 @@ std::string VersionLine() {
          ")";
 }
 
+// Standard output or error as a stream, unbuffered. The iostream objects are
+// not used: setting them up at every start, serving included, costs about
+// 50,000 instructions and 0.6 MiB of resident memory.
+class StandardStreamBuf : public std::streambuf {
+ public:
+  using Writer = std::optional<std::string> (*)(std::string_view);
+  explicit StandardStreamBuf(Writer writer) : writer_(writer) {}
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    if (writer_(std::string_view(bytes, static_cast<size_t>(count)))) return 0;
+    return count;
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    if (writer_(std::string_view(&byte, 1))) return traits_type::eof();
+    return c;
+  }
+
+ private:
+  Writer writer_;
+};
+
 }  // namespace
+
+int RunWithStandardStreams(const std::vector<std::string>& args) {
+  if (args.empty()) return StdioInit();
+  StandardStreamBuf out_buf(platform::WriteStdout);
+  StandardStreamBuf err_buf(platform::WriteStderr);
+  std::ostream out(&out_buf);
+  std::ostream err(&err_buf);
+  return RunCommandLine(args, out, err);
+}
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return StdioInit();

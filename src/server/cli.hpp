@@ -12,4 +12,7 @@ namespace server {
 // `err` and returns 2.
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// RunCommandLine on the process's standard output and error.
+int RunWithStandardStreams(const std::vector<std::string>& args);
+
 }  // namespace server

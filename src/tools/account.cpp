@@ -6,31 +6,15 @@
 namespace tools {
 namespace {
 
-const mcp::Tool& UserInfoTool() {
-  static const mcp::Tool tool = NewTool("get_user_info", {WithDescription("获取用户信息")});
-  return tool;
-}
+constexpr Tool kUserInfo{"get_user_info", "获取用户信息"};
+constexpr Tool kUserDuration{"get_user_duration", "获取用户Orvane豆信息"};
+constexpr Tool kFontList{"font_List", "获取可用字体列表"};
 
-const mcp::Tool& UserDurationTool() {
-  static const mcp::Tool tool =
-      NewTool("get_user_duration", {WithDescription("获取用户Orvane豆信息")});
-  return tool;
-}
-
-const mcp::Tool& FontListTool() {
-  static const mcp::Tool tool = NewTool("font_List", {WithDescription("获取可用字体列表")});
-  return tool;
-}
-
-const mcp::Tool& GetAccessTokenTool() {
-  static const mcp::Tool tool = NewTool(
-      "get_access_token", {
-                              WithDescription("获取 access_token"),
-                              WithString("app_id", {Required(), Description("app_id")}),
-                              WithString("secret_key", {Required(), Description("secret_key")}),
-                          });
-  return tool;
-}
+constexpr Param kGetAccessTokenParams[] = {
+    String("app_id").Required().Description("app_id"),
+    String("secret_key").Required().Description("secret_key"),
+};
+constexpr Tool kGetAccessToken{"get_access_token", "获取 access_token", kGetAccessTokenParams};
 
 // Answers with the token reply the token logic holds; the arguments play no
 // part, the token always belongs to the application configured at start-up.
@@ -45,10 +29,10 @@ mcp::ToolResponse GetAccessTokenFunc(const orvane::CallContext& ctx, const mcp::
 
 ToolMapType AccountTools() {
   return {
-      {"access_token", {GetAccessTokenTool(), GetAccessTokenFunc}},
-      {"get_user_info", {UserInfoTool(), Calls(service::endpoints::kUserInfo)}},
-      {"get_user_duration", {UserDurationTool(), Calls(service::endpoints::kUserDuration)}},
-      {"font_list", {FontListTool(), Calls(service::endpoints::kFontList)}},
+      {"access_token", {kGetAccessToken, GetAccessTokenFunc}},
+      {"get_user_info", {kUserInfo, Calls(service::endpoints::kUserInfo)}},
+      {"get_user_duration", {kUserDuration, Calls(service::endpoints::kUserDuration)}},
+      {"font_list", {kFontList, Calls(service::endpoints::kFontList)}},
   };
 }
 

@@ -4,39 +4,26 @@
 namespace tools {
 namespace {
 
-const mcp::Tool& CreateAudioTaskTool() {
-  static const mcp::Tool tool = NewTool(
-      "create_audio_task",
-      {
-          WithDescription("创建合成音频任务"),
-          WithString("audio_man", {Required(), Description("音频合成任务的唯一标识")}),
-          WithNumber("speed", {Required(), DefaultNumber(1), Description("音频播放速度")}),
-          WithNumber("pitch", {DefaultNumber(1), Description("音频音调")}),
-          WithObject("text",
-                     {
-                         Required(),
-                         Description("合成的文本内容"),
-                         Properties({
-                             {"text", {{"type", "string"}, {"description", "合成的文本内容"}}},
-                         }),
-                     }),
-          WithNumber("volume", {DefaultNumber(100), Description("音频音量")}),
-          WithNumber("font_size", {DefaultNumber(64), Description("字体大小")}),
-          WithNumber("width", {DefaultNumber(1000), Description("字幕宽度")}),
-          WithNumber("height", {DefaultNumber(90), Description("字幕高度")}),
-      });
-  return tool;
-}
+constexpr Param kCreateAudioTaskParams[] = {
+    String("audio_man").Required().Description("音频合成任务的唯一标识"),
+    Number("speed").Required().Description("音频播放速度").Default("1"),
+    Number("pitch").Description("音频音调").Default("1"),
+    Object("text")
+        .Required()
+        .Description("合成的文本内容")
+        .Properties(R"("text":{"description":"合成的文本内容","type":"string"})"),
+    Number("volume").Description("音频音量").Default("100"),
+    Number("font_size").Description("字体大小").Default("64"),
+    Number("width").Description("字幕宽度").Default("1000"),
+    Number("height").Description("字幕高度").Default("90"),
+};
+constexpr Tool kCreateAudioTask{"create_audio_task", "创建合成音频任务", kCreateAudioTaskParams};
 
-const mcp::Tool& GetAudioTaskStateTool() {
-  static const mcp::Tool tool =
-      NewTool("get_audio_task_state",
-              {
-                  WithDescription("获取合成音频任务状态"),
-                  WithString("task_id", {Required(), Description("音频合成任务的唯一标识")}),
-              });
-  return tool;
-}
+constexpr Param kGetAudioTaskStateParams[] = {
+    String("task_id").Required().Description("音频合成任务的唯一标识"),
+};
+constexpr Tool kGetAudioTaskState{"get_audio_task_state", "获取合成音频任务状态",
+                                  kGetAudioTaskStateParams};
 
 }  // namespace
 
@@ -44,9 +31,8 @@ ToolMapType AudioTools() {
   return {
       // "aigc_watermark" is always sent true, whatever the client gave for it.
       {"create_audio_task",
-       {CreateAudioTaskTool(),
-        Calls(service::endpoints::kCreateAudioTask, {{"aigc_watermark", true}})}},
-      {"audio_task_state", {GetAudioTaskStateTool(), Calls(service::endpoints::kAudioTaskState)}},
+       {kCreateAudioTask, Calls(service::endpoints::kCreateAudioTask, {{"aigc_watermark", true}})}},
+      {"audio_task_state", {kGetAudioTaskState, Calls(service::endpoints::kAudioTaskState)}},
   };
 }
 

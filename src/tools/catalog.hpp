@@ -7,18 +7,12 @@
 
 namespace tools {
 
-// The definition builders every catalog reads like a table.
-using mcp::DefaultNumber;
-using mcp::DefaultString;
-using mcp::Description;
-using mcp::Enum;
-using mcp::NewTool;
-using mcp::Properties;
-using mcp::Required;
-using mcp::WithDescription;
-using mcp::WithNumber;
-using mcp::WithObject;
-using mcp::WithString;
+// What every catalog's definition tables are written with.
+using mcp::Number;
+using mcp::Object;
+using mcp::Param;
+using mcp::String;
+using mcp::Tool;
 
 // The handler of a tool that is one call of `endpoint`, with a service object
 // built from the call context and the configured open API address. The

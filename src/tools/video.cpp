@@ -5,64 +5,42 @@
 namespace tools {
 namespace {
 
-const mcp::Tool& CreateVideoTool() {
-  static const mcp::Tool tool = NewTool(
-      "create_video",
-      {
-          WithDescription("创建合成视频任务"),
-          WithObject("person", {Required(), Description("数字人配置"), Properties(PersonSchema())}),
-          WithObject("audio", {Required(), Description("音频配置"), Properties(AudioSchema())}),
-          WithString("bg_color", {DefaultString("#EDEDED"), Description("背景颜色，例：#EDEDED")}),
-          WithObject("bg", {Description("背景配置"), Properties(BgSchema())}),
-          WithObject("subtitle_config",
-                     {Description("字幕配置"), Properties(SubtitleConfigSchema())}),
-          WithNumber("screen_width", {Required(), DefaultNumber(1080), Description("屏幕宽度")}),
-          WithNumber("screen_height", {Required(), DefaultNumber(1920), Description("屏幕高度")}),
-      });
-  return tool;
-}
+constexpr Param kCreateVideoParams[] = {
+    Object("person").Required().Description("数字人配置").Properties(kPersonSchema),
+    Object("audio").Required().Description("音频配置").Properties(kAudioSchema),
+    String("bg_color").Description("背景颜色，例：#EDEDED").Default(R"("#EDEDED")"),
+    Object("bg").Description("背景配置").Properties(kBgSchema),
+    Object("subtitle_config").Description("字幕配置").Properties(kSubtitleConfigSchema),
+    Number("screen_width").Required().Description("屏幕宽度").Default("1080"),
+    Number("screen_height").Required().Description("屏幕高度").Default("1920"),
+};
+constexpr Tool kCreateVideo{"create_video", "创建合成视频任务", kCreateVideoParams};
 
-const mcp::Tool& DeleteVideoTool() {
-  static const mcp::Tool tool =
-      NewTool("delete_video", {
-                                  WithDescription("删除合成视频"),
-                                  WithString("id", {Required(), Description("视频唯一标识")}),
-                              });
-  return tool;
-}
+constexpr Param kVideoIdParams[] = {
+    String("id").Required().Description("视频唯一标识"),
+};
+constexpr Tool kDeleteVideo{"delete_video", "删除合成视频", kVideoIdParams};
+constexpr Tool kVideo{"video", "获取合成视频详情", kVideoIdParams};
 
-const mcp::Tool& VideoTool() {
-  static const mcp::Tool tool =
-      NewTool("video", {
-                           WithDescription("获取合成视频详情"),
-                           WithString("id", {Required(), Description("视频唯一标识")}),
-                       });
-  return tool;
-}
-
-const mcp::Tool& VideoListTool() {
-  static const mcp::Tool tool = NewTool(
-      "video_list", {
-                        WithDescription("获取合成视频列表"),
-                        WithNumber("page", {DefaultNumber(1), Description("页码")}),
-                        WithNumber("page_size", {DefaultNumber(10), Description("每页数量")}),
-                    });
-  return tool;
-}
+constexpr Param kVideoListParams[] = {
+    Number("page").Description("页码").Default("1"),
+    Number("page_size").Description("每页数量").Default("10"),
+};
+constexpr Tool kVideoList{"video_list", "获取合成视频列表", kVideoListParams};
 
 }  // namespace
 
 ToolMapType VideoTools() {
   return {
-      {"video", {VideoTool(), Calls(service::endpoints::kVideo)}},
-      {"video_list", {VideoListTool(), Calls(service::endpoints::kVideoList)}},
+      {"video", {kVideo, Calls(service::endpoints::kVideo)}},
+      {"video_list", {kVideoList, Calls(service::endpoints::kVideoList)}},
       // The compliance watermark is asked for at the top level of the request;
       // the entries of the same names inside "person" stay as the client sent them.
       {"create_video",
-       {CreateVideoTool(),
+       {kCreateVideo,
         Calls(service::endpoints::kCreateVideo,
               {{"add_compliance_watermark", true}, {"compliance_watermark_position", 0}})}},
-      {"delete_video", {DeleteVideoTool(), Calls(service::endpoints::kDeleteVideo)}},
+      {"delete_video", {kDeleteVideo, Calls(service::endpoints::kDeleteVideo)}},
   };
 }
 

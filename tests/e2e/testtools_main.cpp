@@ -14,36 +14,39 @@ using mcp::CallToolResult;
 using mcp::ToolResponse;
 
 tools::MapReflection Echo() {
-  return {
-      mcp::NewTool("test_echo", {mcp::WithDescription("Shows its arguments and call context.")}),
-      [](const orvane::CallContext& ctx, const CallToolRequest& request) {
-        mcp::Json seen;
-        seen["arguments"] = request.arguments.value_or(nullptr);
-        for (const char* key : {"appId", "appSecret", "sourceDir", "access_token"}) {
-          seen[key] = ctx.Value(key);
-        }
-        return ToolResponse::Ok(
-            CallToolResult::Text(seen.dump(-1, ' ', false, mcp::Json::error_handler_t::replace)));
-      }};
+  return {mcp::Tool{"test_echo", "Shows its arguments and call context."},
+          [](const orvane::CallContext& ctx, const CallToolRequest& request) {
+            mcp::Json seen;
+            seen["arguments"] = request.arguments.value_or(nullptr);
+            for (const char* key : {"appId", "appSecret", "sourceDir", "access_token"}) {
+              seen[key] = ctx.Value(key);
+            }
+            return ToolResponse::Ok(CallToolResult::Text(
+                seen.dump(-1, ' ', false, mcp::Json::error_handler_t::replace)));
+          }};
 }
 
 tools::MapReflection Panic() {
-  return {mcp::NewTool("test_panic", {}),
+  return {mcp::Tool{"test_panic"},
           [](const orvane::CallContext&, const CallToolRequest&) -> ToolResponse {
             throw std::runtime_error("boom");
           }};
 }
 
 tools::MapReflection PanicWithoutStdException() {
-  return {mcp::NewTool("test_panic_unknown", {}),
+  return {mcp::Tool{"test_panic_unknown"},
           [](const orvane::CallContext&, const CallToolRequest&) -> ToolResponse { throw 42; }};
 }
 
 // Marks the moment it runs by creating "started_file", so a test can signal
 // the server while a call is in hand.
+constexpr mcp::Param kSleepParams[] = {
+    mcp::String("started_file").Required(),
+    mcp::Number("ms").Required(),
+};
+
 tools::MapReflection Sleep() {
-  return {mcp::NewTool("test_sleep", {mcp::WithString("started_file", {mcp::Required()}),
-                                      mcp::WithNumber("ms", {mcp::Required()})}),
+  return {mcp::Tool{"test_sleep", "", kSleepParams},
           [](const orvane::CallContext&, const CallToolRequest& request) {
             const mcp::Json args = request.arguments.value_or(mcp::Json::object());
             std::ofstream(args.value("started_file", std::string("started"))) << "started\n";

@@ -30,15 +30,14 @@ mcp::Server TestServer() {
   mcp::Server server(
       "Test Server", "9.9.9",
       {mcp::WithResourceCapabilities(true, true), mcp::WithLogging(), mcp::WithRecovery()});
-  server.AddTool(mcp::NewTool("echo", {mcp::WithDescription("Echo.")}), Echo);
-  server.AddTool(mcp::NewTool("Zeta", {}), Echo);
-  server.AddTool(mcp::NewTool("fail", {}),
-                 [](auto&, auto&) { return ToolResponse::Fail("went wrong"); });
-  server.AddTool(mcp::NewTool("flagged", {}),
+  server.AddTool(mcp::Tool{"echo", "Echo."}, Echo);
+  server.AddTool(mcp::Tool{"Zeta"}, Echo);
+  server.AddTool(mcp::Tool{"fail"}, [](auto&, auto&) { return ToolResponse::Fail("went wrong"); });
+  server.AddTool(mcp::Tool{"flagged"},
                  [](auto&, auto&) { return ToolResponse::Ok(CallToolResult::Error("bad input")); });
-  server.AddTool(mcp::NewTool("throw", {}),
+  server.AddTool(mcp::Tool{"throw"},
                  [](auto&, auto&) -> ToolResponse { throw std::runtime_error("boom"); });
-  server.AddTool(mcp::NewTool("throw_int", {}), [](auto&, auto&) -> ToolResponse { throw 7; });
+  server.AddTool(mcp::Tool{"throw_int"}, [](auto&, auto&) -> ToolResponse { throw 7; });
   return server;
 }
 
@@ -122,6 +121,42 @@ INSTANTIATE_TEST_SUITE_P(
                  Err("5", -32601, "prompts not supported")},
         LineCase{"prompts_get_not_decoded", Req("5", "prompts/get", "[]"),
                  Err("5", -32601, "prompts not supported")}),
+    [](const auto& info) { return info.param.name; });
+
+// Pings and tool lists in the usual shape skip the parser; these lines sit on
+// both sides of that shape and must be answered as the parser reads them.
+const std::string kAllTools = R"({"tools":[)" + Bare("Zeta") + "," + kEchoTool + "," +
+                              Bare("fail") + "," + Bare("flagged") + "," + Bare("throw") + "," +
+                              Bare("throw_int") + "]}";
+
+INSTANTIATE_TEST_SUITE_P(
+    UsualShapes, LineTable,
+    ::testing::Values(
+        LineCase{"ping", Req("7", "ping"), Ok("7", "{}")},
+        LineCase{"ping_text_id_members_reordered",
+                 R"({"id":"a-b","method":"ping","jsonrpc":"2.0"})", Ok(R"("a-b")", "{}")},
+        LineCase{"ping_empty_params", Req("0", "ping", "{}"), Ok("0", "{}")},
+        LineCase{"list_params_first",
+                 R"({"params":{},"method":"tools/list","jsonrpc":"2.0","id":3})",
+                 Ok("3", kAllTools)},
+        LineCase{"list_cursor", Req("4", "tools/list", R"({"cursor":"WmV0YQ=="})"),
+                 Ok("4", R"({"tools":[)" + kEchoTool + "," + Bare("fail") + "," + Bare("flagged") +
+                             "," + Bare("throw") + "," + Bare("throw_int") + "]}")},
+        LineCase{"largest_id", Req("18446744073709551615", "ping"),
+                 Ok("18446744073709551615", "{}")},
+        LineCase{"negative_id", Req("-1", "ping"), Ok("-1", "{}")},
+        LineCase{"id_with_leading_zero", Req("01", "ping"), Err("null", -32700, "Parse error")},
+        LineCase{"id_with_escape", Req(R"("a\"b")", "ping"), Ok(R"("a\"b")", "{}")},
+        LineCase{"method_with_escape", Req("1", "p\\u0069ng"), Ok("1", "{}")},
+        LineCase{"method_twice_last_counts",
+                 R"({"jsonrpc":"2.0","id":1,"method":"nope","method":"ping"})", Ok("1", "{}")},
+        LineCase{"wrong_version", R"({"jsonrpc":"1.0","id":1,"method":"ping"})",
+                 Err("1", -32600, "Invalid JSON-RPC version")},
+        LineCase{"params_with_meta", Req("1", "ping", R"({"_meta":{}})"), Ok("1", "{}")},
+        LineCase{"params_not_object", Req("1", "ping", "[]"),
+                 Err("1", -32600, "unparsable ping request: params: expected object, got array")},
+        LineCase{"trailing_bytes", Req("1", "ping") + "}", Err("null", -32700, "Parse error")},
+        LineCase{"blank_inside", R"({"jsonrpc":"2.0", "id":1,"method":"ping"})", Ok("1", "{}")}),
     [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,7 +321,7 @@ TEST(LineHandler, DeepArgumentsReachTheHandler) {
 
 TEST(LineHandler, InvalidUtf8FromAHandlerIsReplacedNotThrown) {
   mcp::Server server("s", "1", {mcp::WithRecovery()});
-  server.AddTool(mcp::NewTool("bytes", {}), [](auto&, auto&) {
+  server.AddTool(mcp::Tool{"bytes"}, [](auto&, auto&) {
     return ToolResponse::Ok(
         CallToolResult::Text("a\xff"
                              "b"));

@@ -39,7 +39,7 @@ TEST(ToolChain, FirstRegisteredIsOutermostAndChainIsBuiltPerCall) {
   mcp::Server server("s", "1",
                      {mcp::WithToolHandlerMiddleware(trace.Middleware("outer")),
                       mcp::WithToolHandlerMiddleware(trace.Middleware("inner"))});
-  server.AddTool(mcp::NewTool("t", {}), [&trace](const orvane::CallContext& ctx, auto&) {
+  server.AddTool(mcp::Tool{"t"}, [&trace](const orvane::CallContext& ctx, auto&) {
     trace.events.push_back("handler sees '" + ctx.Value("by") + "'");
     return ToolResponse::Ok(CallToolResult::Text("ok"));
   });
@@ -67,7 +67,7 @@ TEST(ToolChain, RecoveryCoversOnlyWhatItWraps) {
 
   mcp::Server outermost(
       "s", "1", {mcp::WithRecovery(), mcp::WithToolHandlerMiddleware(ThrowingMiddleware())});
-  outermost.AddTool(mcp::NewTool("t", {}), ok);
+  outermost.AddTool(mcp::Tool{"t"}, ok);
   EXPECT_EQ(outermost.HandleLine(call),
             Err("1", -32603, "panic recovered in t tool handler: middleware broke"));
 
@@ -75,14 +75,14 @@ TEST(ToolChain, RecoveryCoversOnlyWhatItWraps) {
   // recovery's: the process must survive a mis-ordered chain too.
   mcp::Server inside("s", "1",
                      {mcp::WithToolHandlerMiddleware(ThrowingMiddleware()), mcp::WithRecovery()});
-  inside.AddTool(mcp::NewTool("t", {}), ok);
+  inside.AddTool(mcp::Tool{"t"}, ok);
   EXPECT_EQ(inside.HandleLine(call),
             Err("1", -32603, "unhandled exception in t tool handler: middleware broke"));
 }
 
 TEST(ToolChain, ErrorWinsOverAResultReturnedBesideIt) {
   mcp::Server server("s", "1", {});
-  server.AddTool(mcp::NewTool("t", {}), [](auto&, auto&) {
+  server.AddTool(mcp::Tool{"t"}, [](auto&, auto&) {
     return ToolResponse{CallToolResult::Text("dropped"), std::string("the error")};
   });
   EXPECT_EQ(server.HandleLine(Req("1", "tools/call", R"({"name":"t"})")),
@@ -91,9 +91,9 @@ TEST(ToolChain, ErrorWinsOverAResultReturnedBesideIt) {
 
 TEST(ToolTable, LaterToolOfTheSameNameReplacesTheEarlier) {
   mcp::Server server("s", "1", {});
-  server.AddTool(mcp::NewTool("t", {}),
+  server.AddTool(mcp::Tool{"t"},
                  [](auto&, auto&) { return ToolResponse::Ok(CallToolResult::Text("first")); });
-  server.AddTool(mcp::NewTool("t", {mcp::WithDescription("second")}),
+  server.AddTool(mcp::Tool{"t", "second"},
                  [](auto&, auto&) { return ToolResponse::Ok(CallToolResult::Text("second")); });
   EXPECT_EQ(server.HandleLine(Req("1", "tools/call", R"({"name":"t"})")),
             Ok("1", R"({"content":[{"type":"text","text":"second"}]})"));

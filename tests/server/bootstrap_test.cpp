@@ -24,8 +24,9 @@ using mcp::CallToolResult;
 using mcp::Json;
 using mcp::ToolResponse;
 
-tools::MapReflection Entry(const std::string& name, mcp::ToolHandler handler) {
-  return {mcp::NewTool(name, {}), std::move(handler)};
+// The name must outlive the server: a literal.
+tools::MapReflection Entry(const char* name, mcp::ToolHandler handler) {
+  return {mcp::Tool{name}, std::move(handler)};
 }
 
 // Registry keys that differ from the tool names, as some real entries do.
