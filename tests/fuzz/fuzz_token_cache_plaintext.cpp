@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "common/aes_gcm.hpp"
 #include "token_cache_fuzz.hpp"
 
@@ -19,7 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!r.error) {
     // Only a token that is not due is used as it stands, and it is the file's.
     if (r.body != plaintext || r.data.AccessToken.empty()) std::abort();
-    if (plaintext.find(r.data.AccessToken) == std::string::npos) std::abort();
+    // Bytes that are not UTF-8 are read as U+FFFD, as in every reply; only a
+    // strictly valid text must hand back its token byte for byte.
+    if (nlohmann::json::accept(plaintext) &&
+        plaintext.find(r.data.AccessToken) == std::string::npos) {
+      std::abort();
+    }
     return 0;
   }
   // The record checker names kinds and fields only: its texts for the token
