@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "e2e/tools_e2e_fixture.hpp"
@@ -63,6 +65,32 @@ TEST_F(ReplyLimitsTest, OversizedOrBrokenRepliesFailAloneWithBoundedMemory) {
     EXPECT_FALSE(next.is_error) << next.text;
     EXPECT_EQ(next.text, good);
   }
+}
+
+class DefaultReplyLimit : public ToolsE2ETest {};
+
+// An endless body runs up to the default limit and is dropped there. Its
+// bytes are held once while it grows, never beside a copy of themselves, so
+// the server's peak grows by little more than the limit.
+TEST_F(DefaultReplyLimit, EndlessBodyCostsAboutTheLimitOnce) {
+  const std::string good = R"({"code":0,"msg":"ok","data":{"name":"n"}})";
+  api_.Reply("GET", kUserInfoPath, Ok(good));
+  ASSERT_FALSE(CallTool("get_user_info", std::nullopt).is_error);  // token and connection set up
+  const std::optional<long> before_kib = server_->PeakMemoryKiB();
+  ASSERT_TRUE(before_kib.has_value());
+
+  api_.Reply("GET", kUserInfoPath, Zeros(true));
+  const ToolAnswer failed = CallTool("get_user_info", std::nullopt);
+  EXPECT_TRUE(failed.is_error);
+  EXPECT_NE(failed.text.find("reply larger than the limit of 33554432 bytes"), std::string::npos)
+      << failed.text;
+  const std::optional<long> after_kib = server_->PeakMemoryKiB();
+  ASSERT_TRUE(after_kib.has_value());
+  const long grown_kib = *after_kib - *before_kib;
+  std::printf("endless body at the default limit: peak %ld KiB, grown by %ld KiB\n", *after_kib,
+              grown_kib);
+  constexpr long kLimitKiB = 32 * 1024;
+  EXPECT_LT(grown_kib, kLimitKiB + 8 * 1024);
 }
 
 }  // namespace
