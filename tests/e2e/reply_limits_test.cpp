@@ -93,5 +93,34 @@ TEST_F(DefaultReplyLimit, EndlessBodyCostsAboutTheLimitOnce) {
   EXPECT_LT(grown_kib, kLimitKiB + 8 * 1024);
 }
 
+// The open API's side crashes mid-reply: the headers and part of the body
+// arrive, then a reset. The call fails on its own, the server goes on, and
+// no secret shows on either stream.
+TEST_F(ReplyLimitsTest, ResetMidReplyFailsTheCallAndTheNextOneWorks) {
+  const std::string good = R"({"code":0,"msg":"ok","data":{"name":"n"}})";
+  testsupport::FakeReply reset = Ok(good);
+  reset.drop_after = 10;
+  reset.reset = true;
+  api_.Reply("GET", kUserInfoPath, reset);
+  const ToolAnswer failed = CallTool("get_user_info", std::nullopt);
+  EXPECT_TRUE(failed.is_error) << failed.line;
+  // The system's words differ ("Connection reset by peer", "Connection was
+  // reset"); a close without reset would read as a partial body instead.
+  EXPECT_NE(failed.text.find("reset"), std::string::npos) << failed.text;
+
+  api_.Reply("GET", kUserInfoPath, Ok(good));
+  const ToolAnswer next = CallTool("get_user_info", std::nullopt);
+  EXPECT_FALSE(next.is_error) << next.text;
+  EXPECT_EQ(next.text, good);
+
+  server_->CloseStdin();
+  EXPECT_EQ(server_->Wait(), 0);
+  const std::string streams =
+      failed.line.dump() + next.line.dump() + server_->RemainingStdout() + server_->Stderr();
+  for (const char* secret : {kSecret, kCacheKey, kToken}) {
+    EXPECT_EQ(streams.find(secret), std::string::npos) << secret << " in: " << streams;
+  }
+}
+
 }  // namespace
 }  // namespace e2e
