@@ -19,7 +19,27 @@ BrotliDecoder::~BrotliDecoder() {
   BrotliDecoderDestroyInstance(state_);
 }
 
+namespace {
+
+class StringOutput : public BrotliDecoder::Output {
+ public:
+  explicit StringOutput(std::string& out) : out_(out) {}
+  [[nodiscard]] std::size_t size() const override { return out_.size(); }
+  void Append(std::string_view bytes) override { out_.append(bytes); }
+
+ private:
+  std::string& out_;
+};
+
+}  // namespace
+
 BrotliDecoder::Outcome BrotliDecoder::Decode(std::string_view input, std::string& out,
+                                             std::size_t max_out) {
+  StringOutput output(out);
+  return Decode(input, output, max_out);
+}
+
+BrotliDecoder::Outcome BrotliDecoder::Decode(std::string_view input, Output& out,
                                              std::size_t max_out) {
   // The decoder hands out what it holds only when it runs out of input; on a
   // fault it drops it. Small slices keep the loss on a malformed stream to
@@ -32,7 +52,7 @@ BrotliDecoder::Outcome BrotliDecoder::Decode(std::string_view input, std::string
   return outcome_;
 }
 
-BrotliDecoder::Outcome BrotliDecoder::DecodeSlice(std::string_view input, std::string& out,
+BrotliDecoder::Outcome BrotliDecoder::DecodeSlice(std::string_view input, Output& out,
                                                   std::size_t max_out) {
   const auto* next_in = reinterpret_cast<const uint8_t*>(input.data());
   size_t available_in = input.size();
@@ -44,7 +64,7 @@ BrotliDecoder::Outcome BrotliDecoder::DecodeSlice(std::string_view input, std::s
                                                                &available_out, &next_out, nullptr);
     const auto produced = static_cast<size_t>(next_out - buffer.data());
     const size_t room = max_out - std::min(max_out, out.size());
-    out.append(reinterpret_cast<const char*>(buffer.data()), std::min(produced, room));
+    out.Append({reinterpret_cast<const char*>(buffer.data()), std::min(produced, room)});
     if (produced > room) return Outcome::kTooLarge;
     switch (result) {
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:

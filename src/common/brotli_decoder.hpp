@@ -13,6 +13,14 @@ class BrotliDecoder {
  public:
   enum class Outcome { kOk, kMalformed, kTooLarge };
 
+  // Where decoded bytes go, in order.
+  class Output {
+   public:
+    virtual ~Output() = default;
+    [[nodiscard]] virtual std::size_t size() const = 0;
+    virtual void Append(std::string_view bytes) = 0;
+  };
+
   BrotliDecoder();
   ~BrotliDecoder();
   BrotliDecoder(const BrotliDecoder&) = delete;
@@ -25,6 +33,7 @@ class BrotliDecoder {
   // kMalformed once the stream proved malformed; `out` then holds everything
   // decoded before the fault. Bytes after the end of a complete stream are
   // ignored. Once not kOk, every later call answers the same.
+  Outcome Decode(std::string_view input, Output& out, std::size_t max_out);
   Outcome Decode(std::string_view input, std::string& out, std::size_t max_out);
   // True once a complete stream has been read.
   [[nodiscard]] bool Finished() const { return finished_; }
@@ -32,7 +41,7 @@ class BrotliDecoder {
   [[nodiscard]] const std::string& Error() const { return error_; }
 
  private:
-  Outcome DecodeSlice(std::string_view input, std::string& out, std::size_t max_out);
+  Outcome DecodeSlice(std::string_view input, Output& out, std::size_t max_out);
 
   BrotliDecoderStateStruct* state_;
   bool finished_ = false;

@@ -57,14 +57,24 @@ bool EndHeaders(ReplyReceiver& reply) {
     return false;
   }
   // Room for the whole body at once: no regrowing and copying as pieces arrive.
-  if (length && !reply.decode) reply.body.reserve(static_cast<std::size_t>(*length));
+  if (length && !reply.decode) reply.body.Expect(static_cast<std::size_t>(*length));
   return true;
 }
+
+class BodyOutput : public BrotliDecoder::Output {
+ public:
+  explicit BodyOutput(BodyBuffer& body) : body_(body) {}
+  [[nodiscard]] std::size_t size() const override { return body_.size(); }
+  void Append(std::string_view bytes) override { body_.Append(bytes); }
+
+ private:
+  BodyBuffer& body_;
+};
 
 std::size_t TooLarge(ReplyReceiver& reply) {
   reply.too_large = true;
   // Nothing of an oversized reply is handed on, so its memory goes at once.
-  std::string().swap(reply.body);
+  reply.body.Clear();
   return CURL_WRITEFUNC_ERROR;
 }
 
@@ -108,11 +118,12 @@ std::size_t OnReplyBody(char* data, std::size_t size, std::size_t count, void* u
     if (length > reply.max_body - std::min(reply.max_body, reply.body.size())) {
       return TooLarge(reply);
     }
-    reply.body.append(data, length);
+    reply.body.Append({data, length});
     return length;
   }
   reply.decoder_fed = true;
-  switch (reply.decoder.Decode({data, length}, reply.body, reply.max_body)) {
+  BodyOutput output(reply.body);
+  switch (reply.decoder.Decode({data, length}, output, reply.max_body)) {
     case BrotliDecoder::Outcome::kOk:
       return length;
     case BrotliDecoder::Outcome::kTooLarge:

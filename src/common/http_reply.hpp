@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/body_buffer.hpp"
 #include "common/brotli_decoder.hpp"
 
 namespace common::http {
@@ -26,7 +27,7 @@ struct ReplyReceiver {
   std::size_t max_body = 0;  // the most body bytes (decoded) the caller takes
   bool too_large = false;    // the reply passed `max_body`; its body was dropped
   BrotliDecoder decoder;
-  std::string body;
+  BodyBuffer body;
 
   // After the transfer ended without a libcurl error: the reason the body is
   // unusable, if any.

@@ -95,8 +95,12 @@ CURLcode Configure(CURL* easy, const HopRequest& hop, const HttpOptions& options
 // The error text of a failed transfer, most telling cause first.
 std::string TransferError(CURLcode result, const HopState& state, const HttpOptions& options) {
   if (state.reply.too_large) {
-    return "reply larger than the limit of " + std::to_string(options.max_reply_bytes) +
-           " bytes (openapi.max_reply_bytes)";
+    std::string message =
+        "reply larger than the limit of " + std::to_string(options.max_reply_bytes) + " bytes";
+    if (!options.max_reply_bytes_setting.empty()) {
+      message += " (" + options.max_reply_bytes_setting + ")";
+    }
+    return message;
   }
   if (!state.reply.decoder.Error().empty()) return state.reply.decoder.Error();
   if (tls::CaFileRefused(state.extra_ca, result)) {
@@ -138,13 +142,13 @@ HopResult PerformHop(const HopRequest& hop, const HttpOptions& options,
   }
   if (CURLcode result = curl_easy_perform(easy.get()); result != CURLE_OK) {
     // The body is empty unless the failure came while the final reply's body was read.
-    return Done(Failure(hop, TransferError(result, state, options), std::move(state.reply.body)));
+    return Done(Failure(hop, TransferError(result, state, options), state.reply.body.Take()));
   }
   if (state.reply.redirect) return {{}, true, state.reply.status, *state.reply.location};
   if (auto fault = state.reply.BodyFault()) {
-    return Done(Failure(hop, *fault, std::move(state.reply.body)));
+    return Done(Failure(hop, *fault, state.reply.body.Take()));
   }
-  return Done({std::move(state.reply.body), std::nullopt});
+  return Done({state.reply.body.Take(), std::nullopt});
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ struct HttpOptions {
   // announces or reaches more ends the exchange with an error naming the
   // limit, and none of its body is kept.
   std::size_t max_reply_bytes = kDefaultMaxReplyBytes;
+  // The setting that chose the limit, named in its error so that the user
+  // knows what to change; "" names none.
+  std::string max_reply_bytes_setting;
   // PEM bundle of extra trusted CAs, added to the system store; empty for none.
   std::string extra_ca_file;
 };
@@ -31,10 +34,10 @@ using HeaderMap = std::map<std::string, std::string>;
 
 // One request as the caller describes it.
 struct HttpRequest {
-  std::string url = {};             // absolute, http or https
+  std::string url = {};        // absolute, http or https
   std::string method = "GET";  // "" also means GET
-  std::string body = {};            // empty: no body, except that POST, PUT and PATCH send a length of 0
-  HeaderMap headers = {};           // sent under their canonical names
+  std::string body = {};       // empty: no body, except that POST, PUT and PATCH send a length of 0
+  HeaderMap headers = {};      // sent under their canonical names
 };
 
 // The reply body and, on failure, the error's text. A failed body read keeps

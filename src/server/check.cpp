@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/platform.hpp"
 #include "server/bootstrap.hpp"
 #include "server/config/config.hpp"
 
@@ -68,14 +68,9 @@ class Report {
   bool failed_ = false;
 };
 
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
 // The file the configuration load reads, or "" when it reads none.
 std::string ConfigPath() {
-  if (std::string named = Env("ORVANE_CONFIG"); !named.empty()) return named;
+  if (std::string named = platform::GetEnv("ORVANE_CONFIG"); !named.empty()) return named;
   std::error_code ec;
   return std::filesystem::exists("config.toml", ec) ? "config.toml" : "";
 }

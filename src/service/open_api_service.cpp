@@ -78,6 +78,7 @@ OrvaneOpenApiService NewOrvaneOpenApiService(const orvane::CallContext& ctx, std
   service.CacheKey = settings.AesEnCryptSecret;
   service.Http.extra_ca_file = settings.OpenApiCaFile;
   service.Http.max_reply_bytes = static_cast<std::size_t>(settings.OpenApiMaxReplyBytes);
+  service.Http.max_reply_bytes_setting = config::Settings::kMaxReplyBytesKey;
   return service;
 }
 

@@ -295,6 +295,7 @@ TEST_F(HttpRequestTest, ReplyLimitCountsDecodedBytesAndKeepsNothingOfALargerRepl
   };
   HttpOptions options;
   options.max_reply_bytes = kLimit;
+  options.max_reply_bytes_setting = "limits.reply";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     api_.Reply("GET", "/big", c.reply);
@@ -305,7 +306,7 @@ TEST_F(HttpRequestTest, ReplyLimitCountsDecodedBytesAndKeepsNothingOfALargerRepl
     } else {
       EXPECT_EQ(ErrorOf(response), "GET " + Url("/big?") +
                                        ": reply larger than the limit of 1000 bytes "
-                                       "(openapi.max_reply_bytes)");
+                                       "(limits.reply)");
       EXPECT_EQ(response.body, "");
     }
   }

@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "e2e/tools_e2e_fixture.hpp"
@@ -62,6 +64,61 @@ TEST_F(ReplyLimitsTest, OversizedOrBrokenRepliesFailAloneWithBoundedMemory) {
     const ToolAnswer next = CallTool("get_user_info", std::nullopt);
     EXPECT_FALSE(next.is_error) << next.text;
     EXPECT_EQ(next.text, good);
+  }
+}
+
+class DefaultReplyLimit : public ToolsE2ETest {};
+
+// An endless body runs up to the default limit and is dropped there. Its
+// bytes are held once while it grows, never beside a copy of themselves, so
+// the server's peak grows by little more than the limit.
+TEST_F(DefaultReplyLimit, EndlessBodyCostsAboutTheLimitOnce) {
+  const std::string good = R"({"code":0,"msg":"ok","data":{"name":"n"}})";
+  api_.Reply("GET", kUserInfoPath, Ok(good));
+  ASSERT_FALSE(CallTool("get_user_info", std::nullopt).is_error);  // token and connection set up
+  const std::optional<long> before_kib = server_->PeakMemoryKiB();
+  ASSERT_TRUE(before_kib.has_value());
+
+  api_.Reply("GET", kUserInfoPath, Zeros(true));
+  const ToolAnswer failed = CallTool("get_user_info", std::nullopt);
+  EXPECT_TRUE(failed.is_error);
+  EXPECT_NE(failed.text.find("reply larger than the limit of 33554432 bytes"), std::string::npos)
+      << failed.text;
+  const std::optional<long> after_kib = server_->PeakMemoryKiB();
+  ASSERT_TRUE(after_kib.has_value());
+  const long grown_kib = *after_kib - *before_kib;
+  std::printf("endless body at the default limit: peak %ld KiB, grown by %ld KiB\n", *after_kib,
+              grown_kib);
+  constexpr long kLimitKiB = 32 * 1024;
+  EXPECT_LT(grown_kib, kLimitKiB + 8 * 1024);
+}
+
+// The open API's side crashes mid-reply: the headers and part of the body
+// arrive, then a reset. The call fails on its own, the server goes on, and
+// no secret shows on either stream.
+TEST_F(ReplyLimitsTest, ResetMidReplyFailsTheCallAndTheNextOneWorks) {
+  const std::string good = R"({"code":0,"msg":"ok","data":{"name":"n"}})";
+  testsupport::FakeReply reset = Ok(good);
+  reset.drop_after = 10;
+  reset.reset = true;
+  api_.Reply("GET", kUserInfoPath, reset);
+  const ToolAnswer failed = CallTool("get_user_info", std::nullopt);
+  EXPECT_TRUE(failed.is_error) << failed.line;
+  // The system's words differ ("Connection reset by peer", "Connection was
+  // reset"); a close without reset would read as a partial body instead.
+  EXPECT_NE(failed.text.find("reset"), std::string::npos) << failed.text;
+
+  api_.Reply("GET", kUserInfoPath, Ok(good));
+  const ToolAnswer next = CallTool("get_user_info", std::nullopt);
+  EXPECT_FALSE(next.is_error) << next.text;
+  EXPECT_EQ(next.text, good);
+
+  server_->CloseStdin();
+  EXPECT_EQ(server_->Wait(), 0);
+  const std::string streams =
+      failed.line.dump() + next.line.dump() + server_->RemainingStdout() + server_->Stderr();
+  for (const char* secret : {kSecret, kCacheKey, kToken}) {
+    EXPECT_EQ(streams.find(secret), std::string::npos) << secret << " in: " << streams;
   }
 }
 

@@ -22,6 +22,7 @@
 #include "e2e/process_fixture.hpp"
 #include "e2e/source_dir_fixture.hpp"
 #include "support/fake_open_api.hpp"
+#include "support/portable.hpp"
 
 namespace e2e {
 namespace {
@@ -124,12 +125,18 @@ TEST_F(TokenFaults, KillsDuringRenewalsLeaveAWholeFileAndBoundedLeftovers) {
   hand_out(0);
   WriteBytes(cache, common::crypto::Seal(kKey, *replies.begin()).value());
 
+  // The instrumented server takes some ten times as long to reach its first
+  // renewal, and each round as long to start: kills reach into a wider
+  // window, over fewer renewals, to stay inside the test's time limit.
+  const int window_us = testsupport::kSanitized ? 400000 : 40000;
+  const std::size_t renewals = testsupport::kSanitized ? 40 : 200;
+  const int most_rounds = testsupport::kSanitized ? 150 : 1000;
   std::mt19937 random(20261216);
-  std::uniform_int_distribution<int> moment_us(0, 40000);
+  std::uniform_int_distribution<int> moment_us(0, window_us);
   std::size_t most_leftovers = 0;
   std::string streams;
   int round = 0;
-  while (TokenRequests() < 200 && round < 1000) {
+  while (TokenRequests() < renewals && round < most_rounds) {
     hand_out(++round);
     auto server = Start(dir_.path());
     std::string burst;
@@ -146,7 +153,7 @@ TEST_F(TokenFaults, KillsDuringRenewalsLeaveAWholeFileAndBoundedLeftovers) {
     most_leftovers = std::max(most_leftovers, TempFilesIn(dir_.path()));
     ASSERT_LE(TempFilesIn(dir_.path()), 1u) << "round " << round;
   }
-  ASSERT_GE(TokenRequests(), 200u) << "after " << round << " rounds";
+  ASSERT_GE(TokenRequests(), renewals) << "after " << round << " rounds";
 
   // A run that is not killed leaves no temporary file at all.
   {

@@ -4,8 +4,8 @@
 #include <stdlib.h>
 
 #include <ctime>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,17 +57,16 @@ struct FitCase {
 class ToolsE2ETest : public ::testing::Test {
  protected:
   static constexpr const char* kToken = "e2e-access-token";
+  static constexpr const char* kSecret = "secret-e2e";
+  static constexpr const char* kCacheKey = "0123456789abcdef01234567";
 
   void SetUp() override {
     api_.ReplyToken(kToken, static_cast<long long>(std::time(nullptr)) + 7200);
     source_dir_ = temp_.path();
     ASSERT_FALSE(source_dir_.empty());
     std::map<std::string, std::string> env = {
-        {"OPENAPI_HOST", api_.BaseUrl()},
-        {"APP_ID", "app-e2e"},
-        {"APP_SECRET", "secret-e2e"},
-        {"SOURCE_DIR", source_dir_},
-        {"TOKEN_CACHE_KEY", "0123456789abcdef01234567"},
+        {"OPENAPI_HOST", api_.BaseUrl()}, {"APP_ID", "app-e2e"},          {"APP_SECRET", kSecret},
+        {"SOURCE_DIR", source_dir_},      {"TOKEN_CACHE_KEY", kCacheKey},
     };
     env.merge(ExtraEnv());
     server_ = std::make_unique<testsupport::ServerProcess>(
@@ -78,9 +77,7 @@ class ToolsE2ETest : public ::testing::Test {
   // Variables a suite adds to the server's environment.
   virtual std::map<std::string, std::string> ExtraEnv() const { return {}; }
 
-  void TearDown() override {
-    server_.reset();
-  }
+  void TearDown() override { server_.reset(); }
 
   // `arguments` is raw JSON text so that a case can send exactly the bytes it
   // means; nullopt leaves the "arguments" member out.

@@ -3,6 +3,7 @@
 // This test holds each #include of src/ against the table of the README.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -83,6 +84,28 @@ TEST(Rooms, EveryIncludeCrossesOnlyAllowedBorders) {
     EXPECT_TRUE(RoomTable().at(from).count(to))
         << inc.file << " (room " << from << ") includes " << inc.target << " (room " << to << ")";
   }
+}
+
+// Environment and system headers differ by OS; a room that reached them
+// directly would build on one OS and drift on the other.
+TEST(Rooms, OnlyThePlatformRoomTouchesTheOperatingSystem) {
+  static const std::regex os_access(
+      R"re(\b(getenv|_wgetenv|secure_getenv|setenv|putenv)\s*\(|#\s*include\s*<(unistd|windows|fcntl|io|direct|sys/[a-z_]+)\.h>)re");
+  const fs::path src = fs::path(ORVANE_SOURCE_DIR) / "src";
+  std::size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = fs::relative(entry.path(), src).generic_string();
+    if (RoomOf(relative) == "platform") continue;
+    ++files;
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      EXPECT_FALSE(std::regex_search(line, os_access))
+          << relative << ":" << number << " reaches the OS past the platform room: " << line;
+    }
+  }
+  EXPECT_GT(files, 50u);
 }
 
 // The checker itself: a file in a room folder belongs to the innermost room.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,25 +25,23 @@ class ConfigStore : public ::testing::Test {
   void SetUp() override {
     dir_ = temp_.path();
     ASSERT_FALSE(dir_.empty());
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    inside_ = std::make_unique<testsupport::WorkingDirScope>(dir_);
     Clear();
   }
   void TearDown() override {
     Clear();
-    std::filesystem::current_path(old_cwd_);
+    inside_.reset();
   }
   static void Clear() {
-    for (const char* name :
-         {"ORVANE_CONFIG", "OPENAPI_HOST", "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE",
-          "OPENAPI_MAX_REPLY_BYTES"}) {
+    for (const char* name : {"ORVANE_CONFIG", "OPENAPI_HOST", "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE",
+                             "OPENAPI_MAX_REPLY_BYTES"}) {
       testsupport::UnsetEnv(name);
     }
   }
 
   testsupport::TempDir temp_;
   std::string dir_;
-  std::filesystem::path old_cwd_;
+  std::unique_ptr<testsupport::WorkingDirScope> inside_;
 };
 
 struct StoreCase {
@@ -110,8 +109,8 @@ TEST_F(ConfigStore, ReplyLimitIsAWholeNumberOfBytesAboveZero) {
   constexpr std::uint64_t kDefault = std::uint64_t{32} << 20;
   struct Case {
     const char* name;
-    const char* file;      // ./config.toml; nullptr for none
-    const char* variable;  // OPENAPI_MAX_REPLY_BYTES; nullptr for unset
+    const char* file;                    // ./config.toml; nullptr for none
+    const char* variable;                // OPENAPI_MAX_REPLY_BYTES; nullptr for unset
     std::optional<std::uint64_t> limit;  // nullopt: start-up refused
   } cases[] = {
       {"default", nullptr, nullptr, kDefault},

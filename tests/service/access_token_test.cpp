@@ -432,12 +432,12 @@ TEST_F(TokenCacheTest, FileChangedBetweenCallsIsSeen) {
 
 TEST_F(TokenCacheTest, EmptySourceDirKeepsTheFileInTheCurrentDirectory) {
   ReplyToken(TokenReply("tok-new", Now() + 7200));
-  const fs::path old_cwd = fs::current_path();
-  fs::current_path(dir_);
-  auto s = Service();
-  s.SourceDir = "";
-  TokenResult r = s.GetAccessTokenStdio();
-  fs::current_path(old_cwd);
+  TokenResult r = [&] {
+    testsupport::WorkingDirScope inside(dir_.string());
+    auto s = Service();
+    s.SourceDir = "";
+    return s.GetAccessTokenStdio();
+  }();
   ASSERT_TRUE(r) << *r.error;
   EXPECT_TRUE(fs::exists(CacheFile()));
 }

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <brotli/encode.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <openssl/bio.h>
@@ -147,12 +148,12 @@ std::string WriteTempFile(const std::string& contents) {
   return path;
 }
 
-// The server's worker threads sit in keep-alive waits of several seconds on
-// idle connections that our process-wide client cache holds open; stopping
-// would wait them out. Shutting those accepted sockets down ends the waits at
-// once. They are found as this process's sockets whose local port is ours
-// and that have a peer (the listening socket has none).
-void ShutDownAcceptedConnections(int port) {
+// cpp-httplib does not hand its sockets to handlers. This process's accepted
+// connections are found as its sockets whose local port is ours and that
+// have a peer (the listening socket has none); `act` gets each descriptor and
+// the peer's port.
+template <typename Act>
+void ForEachAcceptedConnection(int port, Act act) {
   DIR* dir = opendir("/proc/self/fd");
   if (dir == nullptr) return;
   while (dirent* entry = readdir(dir)) {
@@ -168,10 +169,35 @@ void ShutDownAcceptedConnections(int port) {
     sockaddr_in peer{};
     length = sizeof peer;
     if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
-      shutdown(static_cast<int>(fd), SHUT_RDWR);
+      act(static_cast<int>(fd), static_cast<int>(ntohs(peer.sin_port)));
     }
   }
   closedir(dir);
+}
+
+// The server's worker threads sit in keep-alive waits of several seconds on
+// idle connections that our process-wide client cache holds open; stopping
+// would wait them out. Shutting those accepted sockets down ends the waits at
+// once.
+void ShutDownAcceptedConnections(int port) {
+  ForEachAcceptedConnection(port, [](int fd, int) { shutdown(fd, SHUT_RDWR); });
+}
+
+// Closes the connection from `peer_port` with SO_LINGER {1, 0}, so the peer
+// gets a reset rather than the end of the stream. cpp-httplib still owns the
+// descriptor and shuts it down and closes it later; the null device takes
+// its number in the same step, so those calls touch no other socket and the
+// reset is not preceded by an orderly shutdown.
+void ResetConnection(int port, int peer_port) {
+  const int placeholder = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (placeholder < 0) return;
+  ForEachAcceptedConnection(port, [&](int fd, int peer) {
+    if (peer != peer_port) return;
+    const linger abort_on_close{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof abort_on_close);
+    dup2(placeholder, fd);
+  });
+  close(placeholder);
 }
 
 constexpr const char* kNotFoundPage =
@@ -209,7 +235,9 @@ struct FakeOpenApi::Impl {
   std::optional<FakeReply> Record(const httplib::Request& request);
   // False when the server stops during the wait.
   bool Wait(std::chrono::milliseconds delay);
-  void Send(const FakeReply& reply, httplib::Response& response);
+  void Send(const FakeReply& reply, int peer_port, httplib::Response& response);
+  // Ends a reply mid-body; false, which makes cpp-httplib drop the connection.
+  bool CutBody(bool reset, int peer_port);
   void SendZeros(const FakeReply& reply, const std::string& content_type,
                  httplib::Response& response);
 };
@@ -243,22 +271,20 @@ void FakeOpenApi::Impl::SendZeros(const FakeReply& reply, const std::string& con
                                   httplib::Response& response) {
   static const std::string kZeros(64 * 1024, '\0');
   if (reply.endless) {
-    response.set_chunked_content_provider(
-        content_type, [this](size_t, httplib::DataSink& sink) {
-          return Wait(std::chrono::milliseconds(0)) && sink.write(kZeros.data(), kZeros.size());
-        });
+    response.set_chunked_content_provider(content_type, [this](size_t, httplib::DataSink& sink) {
+      return Wait(std::chrono::milliseconds(0)) && sink.write(kZeros.data(), kZeros.size());
+    });
     return;
   }
-  response.set_content_provider(
-      *reply.announced, content_type,
-      [this](size_t offset, size_t length, httplib::DataSink& sink) {
-        (void)offset;
-        return Wait(std::chrono::milliseconds(0)) &&
-               sink.write(kZeros.data(), std::min(length, kZeros.size()));
-      });
+  response.set_content_provider(*reply.announced, content_type,
+                                [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                                  (void)offset;
+                                  return Wait(std::chrono::milliseconds(0)) &&
+                                         sink.write(kZeros.data(), std::min(length, kZeros.size()));
+                                });
 }
 
-void FakeOpenApi::Impl::Send(const FakeReply& reply, httplib::Response& response) {
+void FakeOpenApi::Impl::Send(const FakeReply& reply, int peer_port, httplib::Response& response) {
   response.status = reply.status;
   std::string content_type = "application/json";
   for (const auto& [name, value] : reply.headers) {
@@ -284,13 +310,21 @@ void FakeOpenApi::Impl::Send(const FakeReply& reply, httplib::Response& response
   auto shared = std::make_shared<std::string>(std::move(body));
   size_t cut = std::min(reply.drop_after.value_or(shared->size()), shared->size());
   const std::chrono::milliseconds drip = reply.drip;
-  response.set_content_provider(
-      shared->size(), content_type,
-      [this, shared, cut, drip](size_t offset, size_t length, httplib::DataSink& sink) {
-        if (offset >= cut) return false;  // aborts the connection mid-body
-        if (drip.count() > 0) return Wait(drip) && sink.write(shared->data() + offset, 1);
-        return sink.write(shared->data() + offset, std::min(length, cut - offset));
-      });
+  const bool reset = reply.reset;
+  auto provide = [this, shared, cut, drip, reset, peer_port](size_t offset, size_t length,
+                                                             httplib::DataSink& sink) {
+    if (offset >= cut) return CutBody(reset, peer_port);
+    if (drip.count() > 0) return Wait(drip) && sink.write(shared->data() + offset, 1);
+    return sink.write(shared->data() + offset, std::min(length, cut - offset));
+  };
+  response.set_content_provider(shared->size(), content_type, std::move(provide));
+}
+
+bool FakeOpenApi::Impl::CutBody(bool reset, int peer_port) {
+  // Time for the client to take in what was sent, so that the reset meets
+  // it mid-body rather than discarding the bytes sent.
+  if (reset && Wait(std::chrono::milliseconds(200))) ResetConnection(port, peer_port);
+  return false;
 }
 
 void FakeOpenApi::Impl::Handle(const httplib::Request& request, httplib::Response& response) {
@@ -304,7 +338,7 @@ void FakeOpenApi::Impl::Handle(const httplib::Request& request, httplib::Respons
     response.status = 503;
     return;
   }
-  Send(*reply, response);
+  Send(*reply, request.remote_port, response);
 }
 
 FakeOpenApi::FakeOpenApi(Scheme scheme) : impl_(std::make_unique<Impl>()) {

@@ -20,6 +20,9 @@ struct FakeReply {
   // Announce the whole body's length but drop the connection after this many
   // bytes of it (after compression), to play a reply cut off mid-body.
   std::optional<std::size_t> drop_after;
+  // With drop_after: end the connection with a TCP reset (closed under
+  // SO_LINGER {1, 0}) instead of an orderly close, as a peer that crashed.
+  bool reset = false;
   // Instead of `body`: zeros, `announced` bytes of them under that Content-Length,
   // or, when `endless`, chunks of them until the client goes away.
   std::optional<std::size_t> announced;

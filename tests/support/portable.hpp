@@ -68,6 +68,21 @@ inline bool UnderWine() {
 #endif
 }
 
+// True in a build with AddressSanitizer (the sanitizer run builds the tests
+// and the server alike): the server then starts and works several times
+// slower, and bounds that time a moment in its work must allow for that.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 }  // namespace testsupport
 
 // Steps out of a case that cannot hold under wine by nature; `reason` is one line.

@@ -21,4 +21,14 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
   return file;
 }
 
+WorkingDirScope::WorkingDirScope(const std::string& dir)
+    : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(dir);
+}
+
+WorkingDirScope::~WorkingDirScope() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+}
+
 }  // namespace testsupport

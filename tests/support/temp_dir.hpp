@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace testsupport {
@@ -20,6 +21,20 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// Makes `dir` the working directory until the value goes, for code that
+// reads or writes beside it (config.toml, a token cache with SOURCE_DIR
+// empty), so that nothing lands in the test's own directory.
+class WorkingDirScope {
+ public:
+  explicit WorkingDirScope(const std::string& dir);
+  ~WorkingDirScope();
+  WorkingDirScope(const WorkingDirScope&) = delete;
+  WorkingDirScope& operator=(const WorkingDirScope&) = delete;
+
+ private:
+  std::filesystem::path previous_;
 };
 
 }  // namespace testsupport

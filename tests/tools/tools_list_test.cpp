@@ -11,6 +11,7 @@
 
 #include "mcp/server.hpp"
 #include "support/portable.hpp"
+#include "support/temp_dir.hpp"
 #include "tools/registry.hpp"
 
 namespace {
@@ -72,6 +73,11 @@ TEST(ToolsListTest, CursorListsOnlyTheNamesAfterIt) {
 TEST(ToolsListTest, ToolsAreCalledByNameNeverByRegistryKey) {
   // An empty variable counts as unset: no open API address, so nothing leaves the machine.
   testsupport::SetEnv("OPENAPI_HOST", "");
+  // Without the middleware the token tool has no SOURCE_DIR and renews in the
+  // working directory, where it leaves its lock file.
+  testsupport::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  testsupport::WorkingDirScope inside(dir.path());
   mcp::Server server = ServerWithCatalog();
   const struct {
     const char* registry_key;

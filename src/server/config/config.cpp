@@ -90,7 +90,7 @@ std::optional<std::string> StdioInit() {
   g_settings.SourceDir = platform::GetEnv("SOURCE_DIR");
   g_settings.AesEnCryptSecret = Lookup("token_cache.key");
   g_settings.OpenApiCaFile = Lookup("openapi.ca_file");
-  return LookupByteCount("openapi.max_reply_bytes", Settings::kDefaultMaxReplyBytes,
+  return LookupByteCount(Settings::kMaxReplyBytesKey, Settings::kDefaultMaxReplyBytes,
                          g_settings.OpenApiMaxReplyBytes);
 }
 

@@ -16,8 +16,10 @@ struct Settings {
   std::string SourceDir;
   std::string AesEnCryptSecret;  // raw key bytes of the token cache
   std::string OpenApiCaFile;     // extra trusted CAs for HTTPS to the open API
-  // Largest open API reply taken, decoded ("openapi.max_reply_bytes").
+  // Largest open API reply taken, decoded (kMaxReplyBytesKey).
   std::uint64_t OpenApiMaxReplyBytes = kDefaultMaxReplyBytes;
+
+  static constexpr const char* kMaxReplyBytesKey = "openapi.max_reply_bytes";
 
   static constexpr std::uint64_t kDefaultMaxReplyBytes = std::uint64_t{32} << 20;
 };
