@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/platform.hpp"
 #include "server/bootstrap.hpp"
 #include "server/check.hpp"
 
@@ -55,6 +56,9 @@ std::string VersionLine() {
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // Every mode's output, not only serving's: on Windows this also keeps "\n"
+  // from turning into "\r\n".
+  platform::ClaimStandardStreams();
   if (args.empty()) return StdioInit();
   if (args.size() == 1) {
     const std::string& arg = args.front();
