@@ -43,26 +43,13 @@ trap 'rm -rf "$scratch_root"' EXIT
 say() { printf 'build-release: %s\n' "$*" >&2; }
 die() { say "$*"; exit 1; }
 
+# debian_source_prepare, debian_source_fetch
+source "$root/scripts/lib/debian-source.sh"
+
 # --- Debian archive access, only on a cold cache ----------------------------
 
 prepare_apt() {
-  if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    say "adding Debian source archives to apt"
-    $sudo tee /etc/apt/sources.list.d/orvane-deb-src.sources >/dev/null <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-  fi
-  $sudo apt-get "${apt_wait[@]}" update -qq
+  debian_source_prepare
   # What unpacking and building libcurl takes beyond the project's own needs.
   local tools=(dpkg-dev libtool autoconf automake)
   local missing=()
@@ -76,7 +63,8 @@ EOF
 
 # Prints the version to use: the pin when the archive has it, else the newest
 # the archive has, and says on stderr which suite it comes from.
-# $1 = "Sources" or "Packages", $2 = package, $3 = pin.
+# $1 = "Sources" or "Packages" (here always Packages: source packages come
+# through scripts/lib/debian-source.sh), $2 = package, $3 = pin.
 resolve_version() {
   local kind=$1 package=$2 pin=$3 rows version suites
   rows=$(apt-cache madison "$package" | awk -F'|' -v kind="$kind" -v pkg="$package" '
@@ -156,17 +144,18 @@ fetch_dev_package() {
 
 build_curl() {
   local openssl_dir=$1 version dest scratch src
-  version=$(resolve_version Sources curl "$curl_pin")
+  scratch=$(mktemp -d -p "$scratch_root")
+  src=$scratch/src
+  debian_source_fetch curl "$curl_pin" "$src"
+  version=$debian_source_version
   dest=$cache/curl-$version
   if [ -f "$dest/.complete" ]; then
+    remember_fallback curl "$curl_pin" "$version"
+    rm -rf "$scratch"
     echo "$dest"
     return
   fi
   say "building libcurl $version from the Debian source package"
-  scratch=$(mktemp -d -p "$scratch_root")
-  (cd "$scratch" && apt-get source "${apt_fetch[@]}" --download-only "curl=$version" >/dev/null &&
-    dpkg-source -x --no-check ./*.dsc src >/dev/null)
-  src=$scratch/src
   rm -rf "$dest"
   # The series ends with two patches that turn the tree into the GnuTLS and
   # NSS flavours; Debian's OpenSSL flavour is built without them.

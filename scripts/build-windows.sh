@@ -10,8 +10,9 @@ shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# Debian source versions; when the archive no longer carries one, the newest
-# source it does carry is built instead and named on stderr.
+# Debian source versions; when the archive does not serve one, the newest
+# source it does serve is built instead and named on stderr
+# (scripts/lib/debian-source.sh).
 CURL_VERSION=7.88.1-10+deb12u15
 BROTLI_VERSION=1.0.9-2+deb12u1
 
@@ -31,13 +32,8 @@ export DEBIAN_FRONTEND=noninteractive
 
 # Another apt run on the machine holds the lock for a while; wait for it.
 apt_get() { $sudo apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@"; }
-apt_update() {
-  for _ in $(seq 1 60); do
-    $sudo apt-get -o DPkg::Lock::Timeout=600 -qq update && return 0
-    sleep 10
-  done
-  return 1
-}
+# debian_apt_update, debian_source_fetch
+source "$root/scripts/lib/debian-source.sh"
 
 step="installing the cross toolchain"
 packages=(
@@ -49,57 +45,10 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-updated=no
 if [ ${#missing[@]} -gt 0 ]; then
-  apt_update
-  updated=yes
+  debian_apt_update
   apt_get install --no-install-recommends "${missing[@]}" >/dev/null
 fi
-
-# Source packages need a deb-src line; added once, beside the machine's own.
-ensure_sources() {
-  if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    $sudo tee /etc/apt/sources.list.d/orvane-deb-src.sources >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-    updated=no
-  fi
-  if [ "$updated" = no ]; then
-    apt_update
-    updated=yes
-  fi
-}
-
-# Downloads and unpacks source package $1 into ./src, preferring version $2;
-# sets `got` to the version unpacked. The security archive may list a source
-# version whose files it does not serve, so after the version asked for each
-# suite's own version is tried, and a substitute is named.
-fetch_source() {
-  local name=$1 want=$2 request dsc
-  ensure_sources
-  for request in "$name=$want" "$name/bookworm-security" "$name/bookworm-updates" "$name/bookworm"; do
-    rm -f ./*.dsc
-    apt-get -qq source --download-only "$request" >/dev/null 2>&1 && break
-  done
-  dsc=$(ls ./*.dsc 2>/dev/null | head -n1)
-  if [ -z "$dsc" ]; then
-    echo "build-windows: no source of $name could be downloaded" >&2
-    return 1
-  fi
-  got=$(sed -n 's/^Version: //p' "$dsc")
-  [ "$got" = "$want" ] || echo "build-windows: $name $want cannot be downloaded; building $got instead" >&2
-  dpkg-source -x "$dsc" src >/dev/null 2>&1
-}
 
 # Sets `prefix` to the finished cache entry for $1 at version $2 (or the
 # substitute built for it earlier), or to "" when it must be built. An entry
@@ -130,11 +79,11 @@ build_curl() {
   local want=$1 work
   work=$(mktemp -d)
   log="$work/build.log"
-  cd "$work"
-  fetch_source curl "$want"
+  debian_source_fetch curl "$want" "$work/src"
+  got=$debian_source_version
   prefix="$cache/curl-$got"
   rm -rf "$prefix"
-  cd src
+  cd "$work/src"
   # Only what HTTPS with Schannel needs: fewer protocols means less to
   # compile, and only lib/ is built.
   ./configure --host=$host --prefix="$prefix" \
@@ -159,12 +108,12 @@ build_brotli() {
   local want=$1 work f
   work=$(mktemp -d)
   log="$work/build.log"
-  cd "$work"
-  fetch_source brotli "$want"
+  debian_source_fetch brotli "$want" "$work/src"
+  got=$debian_source_version
   prefix="$cache/brotli-$got"
   rm -rf "$prefix"
   mkdir -p "$prefix/lib" "$prefix/include" "$work/obj"
-  cd src
+  cd "$work/src"
   # The decoder only; its own build system would make the tools and the
   # encoder too.
   for f in c/common/*.c c/dec/*.c; do

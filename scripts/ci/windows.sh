@@ -68,8 +68,11 @@ run_suite() {
   rm -f "$out"
 }
 
+# Each from its build folder, as ctest runs them: a case that reaches the
+# token cache without SOURCE_DIR leaves its lock file in the working directory.
 for exe in build-windows/tests/*_tests.exe; do
-  run_suite "$(basename "$exe") under wine" wine "$exe" --gtest_brief=1
+  run_suite "$(basename "$exe") under wine" \
+    env -C "$root/build-windows/tests" wine "$root/$exe" --gtest_brief=1
 done
 
 export ORVANE_TEST_LAUNCHER=wine

@@ -29,7 +29,9 @@ std::optional<std::string> WriteStderr(std::string_view bytes);
 
 // Puts the null device on each of standard input, output and error that the
 // process was started without, before any other descriptor can take its
-// number and be read as input or receive the answers.
+// number and be read as input or receive the answers. On Windows it also puts
+// the three into binary mode, so that "\n" written through the C or C++
+// runtime stays "\n". Called again, it changes nothing.
 void ClaimStandardStreams();
 
 // Stop signals (SIGINT, SIGTERM): after Install, neither ends the process; the

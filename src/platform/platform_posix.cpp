@@ -1,38 +1,29 @@
-#include <dirent.h>
+// The platform room on POSIX systems, all but files (files_posix.cpp): the
+// environment, local time, log lines and answers, the standard streams, and
+// the stop signals together with standard input.
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <thread>
-#include <utility>
 
 #include "platform/platform.hpp"
+#include "platform/posix_shared.hpp"
 
 namespace platform {
-namespace {
-
-std::mutex& StreamMutex() {
-  static std::mutex m;
-  return m;
-}
+namespace detail {
 
 std::string ErrnoText(int err) {
   return std::strerror(err);
 }
 
-// Writes everything, retrying short writes and interruptions. A descriptor
-// that the parent left non-blocking is waited on rather than given up, since
-// half an answer would corrupt the stream.
 bool WriteAll(int fd, std::string_view bytes, int& err) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -50,6 +41,18 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
   return true;
 }
 
+}  // namespace detail
+
+namespace {
+
+using detail::ErrnoText;
+using detail::WriteAll;
+
+std::mutex& StreamMutex() {
+  static std::mutex m;
+  return m;
+}
+
 std::atomic<bool> g_stop{false};
 int g_null_input = -1;
 
@@ -62,101 +65,6 @@ extern "C" void OnStopSignal(int) {
   g_stop.store(true);
   if (g_null_input >= 0) ::dup2(g_null_input, STDIN_FILENO);
   errno = saved;
-}
-
-FileStamp StampFrom(const struct stat& st) {
-  auto ns = [](const timespec& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
-  };
-  return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                   static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
-}
-
-// Temporary files of one target are "<name>.orvane-tmp-XXXXXX", so that no
-// other program's file fits the pattern by accident.
-constexpr std::string_view kTempInfix = ".orvane-tmp-";
-constexpr std::size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
-
-struct SplitPath {
-  std::string dir;  // "." when the path has no directory part
-  std::string name;
-};
-
-SplitPath Split(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-bool IsTempNameOf(std::string_view entry, std::string_view target_name) {
-  if (entry.size() != target_name.size() + kTempInfix.size() + kTempSuffixLength) return false;
-  if (entry.substr(0, target_name.size()) != target_name) return false;
-  if (entry.substr(target_name.size(), kTempInfix.size()) != kTempInfix) return false;
-  std::string_view suffix = entry.substr(entry.size() - kTempSuffixLength);
-  return std::all_of(suffix.begin(), suffix.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
-}
-
-// A writer holds an exclusive lock on its temporary file from creation until
-// the rename, so a file of the pattern whose lock is free was left by a
-// writer that died. Only regular files this user owns with mkstemp's 0600
-// are considered at all.
-void RemoveStaleTemps(const SplitPath& target) {
-  int dir_fd = ::open(target.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return;
-  DIR* dir = ::fdopendir(dir_fd);
-  if (dir == nullptr) {
-    ::close(dir_fd);
-    return;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!IsTempNameOf(entry->d_name, target.name)) continue;
-    int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat opened {};
-    struct stat named {};
-    bool ours = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                opened.st_uid == ::geteuid() && (opened.st_mode & 07777) == 0600 &&
-                opened.st_nlink == 1 &&
-                ::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
-    if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dir_fd, entry->d_name, 0);
-    ::close(fd);
-  }
-  ::closedir(dir);
-}
-
-enum class WriteStep { kDone, kCreate, kWrite, kRename, kTempGone };
-
-// One attempt: a fresh temporary file, locked at once, filled, synced and
-// renamed over the target. The lock goes with the descriptor, after the
-// temporary name is gone.
-WriteStep WriteOnce(const std::string& path, const SplitPath& target, std::string_view bytes,
-                    int& err) {
-  err = 0;
-  std::string temp = path + std::string(kTempInfix) + std::string(kTempSuffixLength, 'X');
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
-  if (fd < 0) {
-    err = errno;
-    return WriteStep::kCreate;
-  }
-  WriteStep step = WriteStep::kDone;
-  // Blocking: a cleanup that found the file in that instant holds the lock
-  // for a moment only.
-  if (::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, bytes, err) || ::fsync(fd) != 0) {
-    if (err == 0) err = errno;
-    step = WriteStep::kWrite;
-  } else if (::rename(temp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    // Another writer's cleanup may have taken the file in the instant
-    // between its creation and its lock: the attempt is then repeated.
-    bool dir_there = ::access(target.dir.c_str(), F_OK) == 0;
-    step = err == ENOENT && dir_there ? WriteStep::kTempGone : WriteStep::kRename;
-  }
-  if (step != WriteStep::kDone) ::unlink(temp.c_str());
-  ::close(fd);
-  return step;
 }
 
 }  // namespace
@@ -242,112 +150,6 @@ ReadOutcome ReadStdin(std::string& buffer) {
     }
     buffer.append(chunk, static_cast<size_t>(n));
     return {ReadStatus::kData, {}};
-  }
-}
-
-std::optional<FileStamp> StampOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return StampFrom(st);
-}
-
-FileRead ReadFile(const std::string& path) {
-  FileRead result;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    result.not_found = errno == ENOENT;
-    result.error = "open " + path + ": " + ErrnoText(errno);
-    return result;
-  }
-  if (struct stat st{}; ::fstat(fd, &st) == 0) result.stamp = StampFrom(st);
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result.error = "read " + path + ": " + ErrnoText(errno);
-      result.bytes.clear();
-      break;
-    }
-    if (n == 0) break;
-    result.bytes.append(chunk, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return result;
-}
-
-std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  const SplitPath target = Split(path);
-  RemoveStaleTemps(target);
-  int err = 0;
-  WriteStep step = WriteStep::kTempGone;
-  for (int attempt = 0; attempt < 3 && step == WriteStep::kTempGone; ++attempt) {
-    step = WriteOnce(path, target, bytes, err);
-  }
-  if (step == WriteStep::kDone) return std::nullopt;
-  if (step == WriteStep::kCreate) return "open " + path + ": " + ErrnoText(err);
-  return "write " + path + ": " + ErrnoText(err);
-}
-
-struct FileLockAccess {
-  static FileLock Adopt(int fd) {
-    FileLock lock;
-    lock.handle_ = fd;
-    return lock;
-  }
-  static std::intptr_t Release(FileLock& lock) {
-    return std::exchange(lock.handle_, FileLock::kNone);
-  }
-};
-
-FileLock::~FileLock() {
-  // Closing the descriptor releases the lock.
-  if (handle_ != kNone) ::close(static_cast<int>(handle_));
-}
-
-FileLock::FileLock(FileLock&& other) noexcept : handle_(FileLockAccess::Release(other)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != kNone) ::close(static_cast<int>(handle_));
-    handle_ = FileLockAccess::Release(other);
-  }
-  return *this;
-}
-
-LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait) {
-  LockAttempt attempt;
-  // Read-only suffices for flock, and lets an existing lock file serve in a
-  // directory that has become read-only.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    attempt.error = "open " + path + ": " + ErrnoText(errno);
-    return attempt;
-  }
-  // Polled rather than blocking, so the wait stays bounded without a signal;
-  // the pause grows so that many waiters do not keep the CPU busy.
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  std::chrono::milliseconds pause(2);
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      attempt.status = LockStatus::kHeld;
-      attempt.lock = FileLockAccess::Adopt(fd);
-      return attempt;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      attempt.error = "lock " + path + ": " + ErrnoText(errno);
-      ::close(fd);
-      return attempt;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) {
-      ::close(fd);
-      attempt.status = LockStatus::kTimedOut;
-      return attempt;
-    }
-    std::this_thread::sleep_for(
-        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
 }
 

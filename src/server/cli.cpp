@@ -92,6 +92,9 @@ int RunWithStandardStreams(const std::vector<std::string>& args) {
 }
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // Every mode's output, not only serving's: on Windows this also keeps "\n"
+  // from turning into "\r\n".
+  platform::ClaimStandardStreams();
   if (args.empty()) return StdioInit();
   if (args.size() == 1) {
     const std::string& arg = args.front();

@@ -139,10 +139,24 @@ TEST_F(TokenFaults, KillsDuringRenewalsLeaveAWholeFileAndBoundedLeftovers) {
   while (TokenRequests() < renewals && round < most_rounds) {
     hand_out(++round);
     auto server = Start(dir_.path());
+    const std::size_t requests_before = TokenRequests();
     std::string burst;
     for (int i = 0; i < 40; ++i) burst += UserInfoCall(i) + "\n";
     server->Write(burst);
-    std::this_thread::sleep_for(std::chrono::microseconds(moment_us(random)));
+    std::chrono::microseconds moment(moment_us(random));
+    if (testsupport::UnderWine()) {
+      // The .exe under wine asks for its first token only 40-100 ms after the
+      // burst and then renews every 25 ms or so (Linux: about 10 ms, then
+      // every 6 ms), so a moment counted from the burst would nearly always
+      // kill it before its first write. Here it counts from the first token
+      // request and spans five times as long.
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (TokenRequests() == requests_before && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      moment *= 5;
+    }
+    std::this_thread::sleep_for(moment);
     server->Signal(SIGKILL);
     ASSERT_TRUE(server->Wait().has_value());
     streams += server->RemainingStdout() + server->Stderr();

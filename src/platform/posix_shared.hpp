@@ -1,0 +1,20 @@
+#pragma once
+
+// What the two POSIX sources of this room share (platform_posix.cpp: streams,
+// stop, environment; files_posix.cpp: files). Not part of the room's
+// interface.
+
+#include <string>
+#include <string_view>
+
+namespace platform::detail {
+
+// The system's text for an errno value.
+std::string ErrnoText(int err);
+
+// Writes everything, retrying short writes and interruptions. A descriptor
+// that the parent left non-blocking is waited on rather than given up, since
+// half an answer would corrupt the stream.
+bool WriteAll(int fd, std::string_view bytes, int& err);
+
+}  // namespace platform::detail

@@ -1,0 +1,38 @@
+#pragma once
+
+// What the two Windows sources of this room share (platform_windows.cpp:
+// streams, stop, environment; files_windows.cpp: files). Not part of the
+// room's interface.
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform::detail {
+
+// Text crosses the Win32 API as UTF-16; the rest of the program speaks UTF-8.
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
+
+// The system's text for a Win32 error code, without its trailing line end.
+std::string ErrorText(DWORD code);
+
+// Writes everything, retrying short writes; false with the error code on failure.
+bool WriteAll(HANDLE handle, std::string_view bytes, DWORD& err);
+
+// A handle usable for reading or writing, or none: GetStdHandle gives null
+// for a stream the process was started without.
+inline bool Usable(HANDLE h) {
+  return h != nullptr && h != INVALID_HANDLE_VALUE;
+}
+
+struct HandleCloser {
+  void operator()(HANDLE h) const {
+    if (Usable(h)) ::CloseHandle(h);
+  }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+}  // namespace platform::detail
