@@ -50,5 +50,5 @@ add_library(PkgConfig::TOMLPP INTERFACE IMPORTED)
 target_include_directories(PkgConfig::TOMLPP INTERFACE ${ORVANE_HOST_HEADERS})
 target_compile_definitions(PkgConfig::TOMLPP INTERFACE TOML_HEADER_ONLY=1)
 
-# bcrypt: the random source of the nonce (aes_gcm_gcrypt.cpp).
-set(ORVANE_CRYPTO_LIBS orvane_gcrypt bcrypt)
+# The nonce comes from the platform room (bcrypt), not from libgcrypt.
+set(ORVANE_CRYPTO_LIBS orvane_gcrypt)

@@ -1,15 +1,11 @@
 #include <gcrypt.h>
-#ifdef _WIN32
-#include <windows.h>
-// After windows.h, which it needs.
-#include <bcrypt.h>
-#endif
 
 #include <cstdarg>
 #include <memory>
 #include <mutex>
 
 #include "common/aes_gcm_backend.hpp"
+#include "platform/platform.hpp"
 
 namespace common::crypto::backend {
 namespace {
@@ -107,20 +103,9 @@ CryptoResult OpenRaw(std::string_view key, std::string_view nonce, std::string_v
 
 CryptoResult RandomBytes(std::size_t size) {
   std::string out(size, '\0');
-#ifdef _WIN32
-  // Windows' own generator. libgcrypt's first draws entropy from system
-  // statistics, which held up the first cache write of every server for
-  // 0.3 s under wine.
-  NTSTATUS status = ::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(out.data()),
-                                      static_cast<ULONG>(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-  if (!BCRYPT_SUCCESS(status)) {
-    return Refused(Stage::kRandom, "BCryptGenRandom failed with status " +
-                                       std::to_string(static_cast<unsigned long>(status)));
+  if (std::optional<std::string> fault = platform::SystemRandom(out.data(), size)) {
+    return Refused(Stage::kRandom, *fault);
   }
-#else
-  Initialise();
-  gcry_randomize(out.data(), size, GCRY_STRONG_RANDOM);
-#endif
   return out;
 }
 

@@ -4,6 +4,7 @@
 // standard streams, stop signals, local time. A port touches this room only.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,10 @@ namespace platform {
 
 // The variable's value; unset and empty both give "".
 std::string GetEnv(const char* name);
+
+// Fills `out` with `size` bytes from the operating system's cryptographic
+// generator; the error's text on failure.
+std::optional<std::string> SystemRandom(void* out, std::size_t size);
 
 // "2006/01/02 15:04:05 " style prefix in local time.
 std::string LocalTimestamp();

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -72,6 +73,20 @@ extern "C" void OnStopSignal(int) {
 std::string GetEnv(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);
+}
+
+std::optional<std::string> SystemRandom(void* out, std::size_t size) {
+  auto* at = static_cast<unsigned char*>(out);
+  while (size > 0) {
+    const ssize_t got = ::getrandom(at, size, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::string("getrandom: ") + std::strerror(errno);
+    }
+    at += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return std::nullopt;
 }
 
 std::string LocalTimestamp() {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 // After windows.h, which they need.
+#include <bcrypt.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -166,6 +167,16 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 }
 
 }  // namespace
+
+std::optional<std::string> SystemRandom(void* out, std::size_t size) {
+  // Windows' own generator: libgcrypt's first draw gathers entropy from
+  // system statistics, which held up the first cache write of every server
+  // for 0.3 s under wine.
+  const NTSTATUS status = ::BCryptGenRandom(
+      nullptr, static_cast<PUCHAR>(out), static_cast<ULONG>(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  if (BCRYPT_SUCCESS(status)) return std::nullopt;
+  return "BCryptGenRandom failed with status " + std::to_string(static_cast<unsigned long>(status));
+}
 
 std::string GetEnv(const char* name) {
   std::wstring wide_name = Wide(name);
