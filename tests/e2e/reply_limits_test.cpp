@@ -4,6 +4,7 @@
 #include <string>
 
 #include "e2e/tools_e2e_fixture.hpp"
+#include "support/portable.hpp"
 
 namespace e2e {
 namespace {
@@ -106,7 +107,10 @@ TEST_F(ReplyLimitsTest, ResetMidReplyFailsTheCallAndTheNextOneWorks) {
   EXPECT_TRUE(failed.is_error) << failed.line;
   // The system's words differ ("Connection reset by peer", "Connection was
   // reset"); a close without reset would read as a partial body instead.
-  EXPECT_NE(failed.text.find("reset"), std::string::npos) << failed.text;
+  // wine's sockets report a reset as an orderly close, so there only the
+  // partial body shows.
+  const char* expected = testsupport::UnderWine() ? "partial" : "reset";
+  EXPECT_NE(failed.text.find(expected), std::string::npos) << failed.text;
 
   api_.Reply("GET", kUserInfoPath, Ok(good));
   const ToolAnswer next = CallTool("get_user_info", std::nullopt);
