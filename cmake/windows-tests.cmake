@@ -4,6 +4,7 @@
 # CMAKE_CROSSCOMPILING_EMULATOR (wine); the end-to-end tests stay a Linux
 # program that starts the .exe files built here (ORVANE_TEST_LAUNCHER).
 
+orvane_forget_found(GTest_DIR)
 find_package(GTest REQUIRED)
 
 add_executable(orvane-mcp-testtools ${CMAKE_CURRENT_SOURCE_DIR}/e2e/testtools_main.cpp)

@@ -13,8 +13,25 @@ add_link_options(-static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s
 add_link_options(-mconsole)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 
+# Found paths stay in the CMake cache. When the prefixes change (another
+# ORVANE_CACHE, a new pinned version) they are looked up again, rather than
+# left pointing at the old build or at a folder that is gone.
+set(ORVANE_PREFIXES_CHANGED FALSE)
+if(NOT "${CMAKE_PREFIX_PATH}" STREQUAL "${ORVANE_FOUND_WITH_PREFIXES}")
+  set(ORVANE_PREFIXES_CHANGED TRUE)
+  set(ORVANE_FOUND_WITH_PREFIXES "${CMAKE_PREFIX_PATH}" CACHE INTERNAL "")
+endif()
+macro(orvane_forget_found)
+  if(ORVANE_PREFIXES_CHANGED)
+    foreach(var ${ARGN})
+      unset(${var} CACHE)
+    endforeach()
+  endif()
+endmacro()
+
 function(orvane_static_library target header)
   cmake_parse_arguments(arg "" "" "NAMES;LINK" ${ARGN})
+  orvane_forget_found(${target}_INCLUDE_DIR ${target}_LIBRARY)
   find_path(${target}_INCLUDE_DIR ${header} REQUIRED)
   find_library(${target}_LIBRARY NAMES ${arg_NAMES} REQUIRED)
   add_library(${target} INTERFACE IMPORTED)
