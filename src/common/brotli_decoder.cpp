@@ -8,15 +8,12 @@
 
 namespace common {
 
-BrotliDecoder::BrotliDecoder() : state_(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)) {
-  if (state_ == nullptr) {
-    error_ = "cannot start a Brotli decoder";
-    outcome_ = Outcome::kMalformed;
-  }
-}
+// The decoder's state (tens of kilobytes of tables) is made at the first
+// piece of a stream: every exchange has a decoder, few replies are Brotli.
+BrotliDecoder::BrotliDecoder() = default;
 
 BrotliDecoder::~BrotliDecoder() {
-  BrotliDecoderDestroyInstance(state_);
+  if (state_ != nullptr) BrotliDecoderDestroyInstance(state_);
 }
 
 namespace {
@@ -45,6 +42,13 @@ BrotliDecoder::Outcome BrotliDecoder::Decode(std::string_view input, Output& out
   // fault it drops it. Small slices keep the loss on a malformed stream to
   // what the last slice decoded.
   constexpr size_t kSlice = 64;
+  if (state_ == nullptr && outcome_ == Outcome::kOk) {
+    state_ = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+    if (state_ == nullptr) {
+      error_ = "cannot start a Brotli decoder";
+      outcome_ = Outcome::kMalformed;
+    }
+  }
   for (size_t start = 0; start < input.size() && !finished_ && outcome_ == Outcome::kOk;
        start += kSlice) {
     outcome_ = DecodeSlice(input.substr(start, kSlice), out, max_out);

@@ -43,7 +43,7 @@ class BrotliDecoder {
  private:
   Outcome DecodeSlice(std::string_view input, Output& out, std::size_t max_out);
 
-  BrotliDecoderStateStruct* state_;
+  BrotliDecoderStateStruct* state_ = nullptr;
   bool finished_ = false;
   Outcome outcome_ = Outcome::kOk;
   std::string error_;

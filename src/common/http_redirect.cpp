@@ -22,7 +22,7 @@ Origin OriginOf(CURLU* url) {
 
 }  // namespace
 
-base::Result<Origin> HomeOrigin(const std::string& url) {
+base::Status CheckScheme(const std::string& url) {
   std::string_view scheme = SchemeOf(url);
   if (scheme.empty()) {
     return base::Fail("missing URL scheme: an absolute http or https address is needed");
@@ -30,6 +30,11 @@ base::Result<Origin> HomeOrigin(const std::string& url) {
   if (!IsHttpScheme(scheme)) {
     return base::Fail("unsupported URL scheme \"" + std::string(scheme) + "\"");
   }
+  return base::Ok{};
+}
+
+base::Result<Origin> HomeOrigin(const std::string& url) {
+  if (base::Status usable = CheckScheme(url); !usable) return base::Fail(usable.error());
   curl::Url parsed(curl_url());
   if (!parsed) return base::Fail("out of memory");
   CURLUcode result = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);

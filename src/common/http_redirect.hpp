@@ -29,6 +29,10 @@ struct Origin {
   bool operator==(const Origin&) const = default;
 };
 
+// Why an address cannot be used, judged by its scheme alone: it must be an
+// absolute http or https address.
+base::Status CheckScheme(const std::string& url);
+
 // The origin of an absolute http or https address, or why the address cannot
 // be used.
 base::Result<Origin> HomeOrigin(const std::string& url);

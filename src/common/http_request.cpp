@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "common/ca_file.hpp"
@@ -160,15 +161,24 @@ HttpResponse Request(const HttpRequest& request, const HttpOptions& options) {
   base::Result<http::HeaderFields> headers = http::FormHeaders(request.headers);
   if (!headers) return Failure(hop, headers.error());
   hop.headers = std::move(headers).value();
-  base::Result<http::Origin> home = http::HomeOrigin(request.url);
-  if (!home) return Failure(hop, home.error());
+  if (base::Status usable = http::CheckScheme(request.url); !usable) {
+    return Failure(hop, usable.error());
+  }
+  // Parsing the address for its origin is left to the first redirect: most
+  // exchanges have none, and libcurl judges the address itself anyway.
+  std::optional<http::Origin> home;
   for (int redirects = 0;; ++redirects) {
     HopResult result = PerformHop(hop, options, deadline);
     if (!result.redirect) return std::move(result.response);
     if (redirects == http::kMaxRedirects) {
       return Failure(hop, "stopped after " + std::to_string(http::kMaxRedirects) + " redirects");
     }
-    base::Status followed = http::FollowRedirect(hop, result.status, result.location, home.value());
+    if (!home) {
+      base::Result<http::Origin> origin = http::HomeOrigin(request.url);
+      if (!origin) return Failure(hop, origin.error());
+      home = std::move(origin).value();
+    }
+    base::Status followed = http::FollowRedirect(hop, result.status, result.location, *home);
     if (!followed) return Failure(hop, followed.error());
   }
 }

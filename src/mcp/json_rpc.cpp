@@ -1,7 +1,11 @@
 #include "mcp/json_rpc.hpp"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
+
+#include "base/utf8.hpp"
 
 namespace mcp::jsonrpc {
 namespace {
@@ -173,6 +177,52 @@ std::string Dump(const OrderedJson& value) {
 
 namespace {
 
+// What a byte becomes inside a JSON string: "" for itself, else its escape.
+std::string_view EscapeOf(unsigned char c) {
+  static constexpr std::array<std::string_view, 0x20> kControl = {
+      "\\u0000", "\\u0001", "\\u0002", "\\u0003", "\\u0004", "\\u0005", "\\u0006", "\\u0007",
+      "\\b",     "\\t",     "\\n",     "\\u000b", "\\f",     "\\r",     "\\u000e", "\\u000f",
+      "\\u0010", "\\u0011", "\\u0012", "\\u0013", "\\u0014", "\\u0015", "\\u0016", "\\u0017",
+      "\\u0018", "\\u0019", "\\u001a", "\\u001b", "\\u001c", "\\u001d", "\\u001e", "\\u001f"};
+  if (c < 0x20) return kControl[c];
+  if (c == '"') return "\\\"";
+  if (c == '\\') return "\\\\";
+  return {};
+}
+
+}  // namespace
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  // The rare text with invalid UTF-8 goes through the writer, whose
+  // replacement rules the bytes on the wire follow.
+  if (!base::IsValidUtf8(text)) {
+    out += Dump(OrderedJson(std::string(text)));
+    return;
+  }
+  // One pass to size the result, one to fill it: replies are full of quotes,
+  // and appending escape by escape would cost more than the bytes themselves.
+  std::size_t size = text.size() + 2;
+  for (char c : text) {
+    const std::size_t escaped = EscapeOf(static_cast<unsigned char>(c)).size();
+    if (escaped != 0) size += escaped - 1;
+  }
+  std::size_t at = out.size();
+  out.resize(at + size);
+  char* next = out.data() + at;
+  *next++ = '"';
+  for (char c : text) {
+    const std::string_view escape = EscapeOf(static_cast<unsigned char>(c));
+    if (escape.empty()) {
+      *next++ = c;
+    } else {
+      next = std::copy(escape.begin(), escape.end(), next);
+    }
+  }
+  *next = '"';
+}
+
+namespace {
+
 // The answer's fixed head up to the id; the id is written as it was read.
 // `room` leaves space for the rest and the line feed the writer adds.
 std::string LineHeadForIdText(std::string_view id_text, size_t room) {
@@ -206,13 +256,11 @@ std::string ResultLineForIdText(std::string_view id_text, std::string_view resul
 }
 
 std::string ErrorLine(const Json& id, int code, std::string_view message) {
-  std::string text =
-      Json(std::string(message)).dump(-1, ' ', false, Json::error_handler_t::replace);
-  std::string line = LineHead(id, text.size() + 40);
+  std::string line = LineHead(id, message.size() + 48);
   line += R"(,"error":{"code":)";
   line += std::to_string(code);
   line += R"(,"message":)";
-  line += text;
+  AppendQuoted(line, message);
   line += "}}";
   return line;
 }

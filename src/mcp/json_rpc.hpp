@@ -36,6 +36,8 @@ std::optional<PlainRequest> ReadPlainRequest(std::string_view line);
 
 // Compact JSON that never throws: invalid UTF-8 in a text is replaced.
 std::string Dump(const OrderedJson& value);
+// Appends `text` as a JSON string, byte for byte as Dump writes it.
+void AppendQuoted(std::string& out, std::string_view text);
 
 // Answer lines without their line feed, members in the order clients expect.
 // `result` is the result's compact JSON text, put in as it stands.

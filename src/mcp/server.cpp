@@ -57,7 +57,7 @@ std::string ToolResultText(CallToolResult result) {
   for (TextContent& item : result.content) {
     if (out.back() == '}') out += ',';
     out += R"({"type":"text","text":)";
-    out += jsonrpc::Dump(OrderedJson(std::move(item.text)));
+    jsonrpc::AppendQuoted(out, item.text);
     out += '}';
   }
   out += ']';

@@ -1,32 +1,13 @@
 #include "service/response.hpp"
 
+#include <utility>
+
+#include "base/utf8.hpp"
+
 namespace service {
 namespace {
 
 using Json = nlohmann::json;
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when the bytes there
-// do not start one (overlong forms, surrogates and values past U+10FFFF included).
-std::size_t Utf8SequenceAt(std::string_view s, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  auto in = [&](std::size_t k, unsigned lo, unsigned hi) {
-    return k < s.size() && byte(k) >= lo && byte(k) <= hi;
-  };
-  unsigned char c = byte(i);
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) return in(i + 1, 0x80, 0xBF) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    unsigned lo = c == 0xE0 ? 0xA0 : 0x80;
-    unsigned hi = c == 0xED ? 0x9F : 0xBF;
-    return in(i + 1, lo, hi) && in(i + 2, 0x80, 0xBF) ? 3 : 0;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    unsigned lo = c == 0xF0 ? 0x90 : 0x80;
-    unsigned hi = c == 0xF4 ? 0x8F : 0xBF;
-    return in(i + 1, lo, hi) && in(i + 2, 0x80, 0xBF) && in(i + 3, 0x80, 0xBF) ? 4 : 0;
-  }
-  return 0;
-}
 
 // The open API's texts are not guaranteed to be valid UTF-8, and a stray byte
 // inside a string must not make a whole reply unreadable: each such byte is
@@ -35,7 +16,7 @@ std::string ReplaceInvalidUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    std::size_t n = Utf8SequenceAt(bytes, i);
+    std::size_t n = base::Utf8SequenceAt(bytes, i);
     if (n == 0) {
       out += "\xEF\xBF\xBD";
       ++i;
@@ -82,7 +63,12 @@ base::Status BaseResp::ParseData(const model::FieldType* target) const {
 base::Result<BaseResp> BaseResp::Read(std::string_view bytes) {
   Json doc;
   try {
-    doc = Json::parse(ReplaceInvalidUtf8(bytes));
+    // Almost every reply is valid UTF-8 and is read where it lies.
+    if (base::IsValidUtf8(bytes)) {
+      doc = Json::parse(bytes.begin(), bytes.end());
+    } else {
+      doc = Json::parse(ReplaceInvalidUtf8(bytes));
+    }
   } catch (const Json::exception& e) {
     return base::Fail(ReaderMessage(e.what()));
   }
@@ -97,7 +83,9 @@ base::Result<BaseResp> BaseResp::Read(std::string_view bytes) {
   if (const Json* msg = model::FindMember(doc, "msg"); msg != nullptr && !msg->is_null()) {
     out.Message = msg->get<std::string>();
   }
-  if (const Json* data = model::FindMember(doc, "data"); data != nullptr) out.Data = *data;
+  if (const Json* data = model::FindMember(doc, "data"); data != nullptr) {
+    out.Data = std::move(const_cast<Json&>(*data));  // doc ends here; its member can be taken
+  }
   return out;
 }
 

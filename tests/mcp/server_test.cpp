@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mcp/answer_lines.hpp"
+#include "mcp/json_rpc.hpp"
 
 namespace {
 
@@ -330,6 +331,32 @@ TEST(LineHandler, InvalidUtf8FromAHandlerIsReplacedNotThrown) {
             Ok("1",
                "{\"content\":[{\"type\":\"text\",\"text\":\"a\xef\xbf\xbd"
                "b\"}]}"));
+}
+
+// Tool texts and error messages are quoted without the general writer; the
+// bytes must stay exactly what it writes, for every escape and for texts the
+// writer has to repair.
+TEST(JsonText, QuotedAsTheWriterWritesIt) {
+  std::vector<std::string> texts = {"",
+                                    "plain",
+                                    "quote \" and back\\slash",
+                                    "\x7f del stays",
+                                    "中文 and emoji \xf0\x9f\x98\x80",
+                                    "a\xff"
+                                    "b",
+                                    "\xc3\x28",
+                                    "\xed\xa0\x80 surrogate",
+                                    "\xe4\xb8 cut",
+                                    "\xf4\x90\x80\x80"};
+  for (char c = 0; c < 0x20; ++c) texts.push_back({'<', c, '>'});
+  texts.push_back(std::string("nul\0inside", 11));
+  for (const std::string& text : texts) {
+    std::string quoted = "x";
+    mcp::jsonrpc::AppendQuoted(quoted, text);
+    std::string written = "x";
+    written += mcp::jsonrpc::Dump(mcp::OrderedJson(text));
+    EXPECT_EQ(quoted, written) << text;
+  }
 }
 
 // What a server without capabilities says: the methods of a missing
