@@ -1,6 +1,7 @@
 // The text forms of JSON values that go out to the open API: a value as
 // query-string text, the query escaping, the positional double and the JSON
-// writer. Each must read back as what it was written from.
+// writer. Each must read back as what it was written from. Also the quoting of
+// answer texts, which must write exactly what the general JSON writer writes.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "common/json_writer.hpp"
 #include "common/query.hpp"
+#include "mcp/json_rpc.hpp"
 
 namespace {
 
@@ -124,11 +126,19 @@ void CheckWriters(const Json& value) {
   }
 }
 
+void CheckQuotedText(std::string_view bytes) {
+  std::string quoted;
+  mcp::jsonrpc::AppendQuoted(quoted, bytes);
+  Require(quoted == mcp::jsonrpc::Dump(mcp::OrderedJson(std::string(bytes))),
+          "quoted text differs from the writer's", quoted);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CheckQueryEscape(bytes);
+  CheckQuotedText(bytes);
   if (size >= sizeof(double)) {
     double value;
     std::memcpy(&value, data, sizeof value);
