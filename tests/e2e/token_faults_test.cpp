@@ -8,12 +8,10 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -30,18 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testsupport::Answer;
+using testsupport::ReadBytes;
 using testsupport::ServerProcess;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testsupport::WriteBytes;
 
 // Files beside the cache and its lock: whatever a write left behind, by any name.
 std::size_t TempFilesIn(const std::string& dir) {

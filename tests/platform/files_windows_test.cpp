@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/platform.hpp"
@@ -17,10 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testsupport::WriteBytes;
 
 // Leftovers of killed writes beside the target go with the next write; any
 // file that might not be one stays.
@@ -28,7 +24,7 @@ TEST(WriteFileAtomicallyWindows, RemovesOnlyItsOwnDeadTemporaryFiles) {
   testsupport::TempDir dir;
   const fs::path d = fs::path(dir.path());
   const fs::path target = d / "cache.json";
-  WriteFile(target, "old");
+  WriteBytes(target, "old");
   struct Case {
     const char* name;
     bool removed;
@@ -48,7 +44,7 @@ TEST(WriteFileAtomicallyWindows, RemovesOnlyItsOwnDeadTemporaryFiles) {
     if (name.ends_with("dirdir")) {
       fs::create_directory(d / c.name);
     } else {
-      WriteFile(d / c.name, "partial");
+      WriteBytes(d / c.name, "partial");
     }
   }
   fs::create_hard_link(d / "cache.json.orvane-tmp-linked", d / "second-name");
