@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <utility>
 
+#include "platform/os_shared.hpp"
 #include "platform/platform.hpp"
 #include "platform/posix_shared.hpp"
 
@@ -200,31 +200,25 @@ LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait) {
     attempt.error = "open " + path + ": " + ErrnoText(errno);
     return attempt;
   }
-  // Polled rather than blocking, so the wait stays bounded without a signal;
-  // the pause grows so that many waiters do not keep the CPU busy.
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  std::chrono::milliseconds pause(2);
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      attempt.status = LockStatus::kHeld;
-      attempt.lock = FileLockAccess::Adopt(fd);
-      return attempt;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      attempt.error = "lock " + path + ": " + ErrnoText(errno);
-      ::close(fd);
-      return attempt;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) {
-      ::close(fd);
-      attempt.status = LockStatus::kTimedOut;
-      return attempt;
-    }
-    std::this_thread::sleep_for(
-        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  int lock_errno = 0;
+  const detail::LockTry got = detail::PollLock(wait, [&] {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return detail::LockTry::kHeld;
+    if (errno == EWOULDBLOCK || errno == EINTR) return detail::LockTry::kBusy;
+    lock_errno = errno;
+    return detail::LockTry::kFailed;
+  });
+  if (got == detail::LockTry::kHeld) {
+    attempt.status = LockStatus::kHeld;
+    attempt.lock = FileLockAccess::Adopt(fd);
+    return attempt;
   }
+  if (got == detail::LockTry::kBusy) {
+    attempt.status = LockStatus::kTimedOut;
+  } else {
+    attempt.error = "lock " + path + ": " + ErrnoText(lock_errno);
+  }
+  ::close(fd);
+  return attempt;
 }
 
 }  // namespace platform

@@ -12,10 +12,10 @@
 #include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/os_shared.hpp"
 #include "platform/platform.hpp"
 #include "platform/windows_shared.hpp"
 
@@ -331,32 +331,27 @@ LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait) {
     attempt.error = "open " + path + ": " + ErrorText(::GetLastError());
     return attempt;
   }
-  // Polled rather than blocking, so the wait stays bounded; the pause grows
-  // so that many waiters do not keep the CPU busy.
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  std::chrono::milliseconds pause(2);
-  for (;;) {
+  DWORD lock_error = 0;
+  const detail::LockTry got = detail::PollLock(wait, [&] {
     OVERLAPPED at{};
     if (::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                      &at)) {
-      attempt.status = LockStatus::kHeld;
-      attempt.lock = FileLockAccess::Adopt(file.release());
-      return attempt;
+      return detail::LockTry::kHeld;
     }
-    DWORD err = ::GetLastError();
-    if (err != ERROR_LOCK_VIOLATION && err != ERROR_IO_PENDING) {
-      attempt.error = "lock " + path + ": " + ErrorText(err);
-      return attempt;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) {
-      attempt.status = LockStatus::kTimedOut;
-      return attempt;
-    }
-    std::this_thread::sleep_for(
-        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    lock_error = ::GetLastError();
+    return lock_error == ERROR_LOCK_VIOLATION || lock_error == ERROR_IO_PENDING
+               ? detail::LockTry::kBusy
+               : detail::LockTry::kFailed;
+  });
+  if (got == detail::LockTry::kHeld) {
+    attempt.status = LockStatus::kHeld;
+    attempt.lock = FileLockAccess::Adopt(file.release());
+  } else if (got == detail::LockTry::kBusy) {
+    attempt.status = LockStatus::kTimedOut;
+  } else {
+    attempt.error = "lock " + path + ": " + ErrorText(lock_error);
   }
+  return attempt;
 }
 
 }  // namespace platform

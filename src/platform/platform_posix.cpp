@@ -1,6 +1,7 @@
 // The platform room on POSIX systems, all but files (files_posix.cpp): the
-// environment, local time, log lines and answers, the standard streams, and
-// the stop signals together with standard input.
+// environment, local time, writes of answers and log lines (laid out in
+// os_shared.cpp), the standard streams, and the stop signals together with
+// standard input.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/os_shared.hpp"
 #include "platform/platform.hpp"
 #include "platform/posix_shared.hpp"
 
@@ -40,6 +42,12 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+std::tm LocalTime(std::time_t now) {
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
 }
 
 }  // namespace detail
@@ -87,24 +95,6 @@ std::optional<std::string> SystemRandom(void* out, std::size_t size) {
     size -= static_cast<std::size_t>(got);
   }
   return std::nullopt;
-}
-
-std::string LocalTimestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S ", &local);
-  return buf;
-}
-
-void LogLine(std::string_view message) {
-  std::string line = LocalTimestamp();
-  line.append(message);
-  line.push_back('\n');
-  std::lock_guard<std::mutex> lock(StreamMutex());
-  int err = 0;
-  WriteAll(STDERR_FILENO, line, err);
 }
 
 std::optional<std::string> WriteStdout(std::string_view bytes) {

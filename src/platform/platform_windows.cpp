@@ -1,6 +1,7 @@
 // The platform room on Windows, all but files (files_windows.cpp): the
-// environment, local time, log lines and answers, the standard streams, and
-// the stop by console control event together with standard input.
+// environment, local time, writes of answers and log lines (laid out in
+// os_shared.cpp), the standard streams, and the stop by console control event
+// together with standard input.
 
 #include <windows.h>
 // After windows.h, which they need.
@@ -16,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/os_shared.hpp"
 #include "platform/platform.hpp"
 #include "platform/windows_shared.hpp"
 
@@ -73,6 +75,12 @@ bool WriteAll(HANDLE handle, std::string_view bytes, DWORD& err) {
     bytes.remove_prefix(written);
   }
   return true;
+}
+
+std::tm LocalTime(std::time_t now) {
+  std::tm local{};
+  localtime_s(&local, &now);
+  return local;
 }
 
 }  // namespace detail
@@ -187,24 +195,6 @@ std::string GetEnv(const char* name) {
   if (got == 0 || got >= size) return {};
   value.resize(got);
   return Utf8(value);
-}
-
-std::string LocalTimestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_s(&local, &now);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S ", &local);
-  return buf;
-}
-
-void LogLine(std::string_view message) {
-  std::string line = LocalTimestamp();
-  line.append(message);
-  line.push_back('\n');
-  std::lock_guard<std::mutex> lock(StreamMutex());
-  DWORD err = 0;
-  WriteAll(::GetStdHandle(STD_ERROR_HANDLE), line, err);
 }
 
 std::optional<std::string> WriteStdout(std::string_view bytes) {

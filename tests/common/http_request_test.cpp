@@ -15,17 +15,7 @@
 
 namespace {
 
-using common::HeaderMap;
-using common::HttpOptions;
-using common::HttpResponse;
-using httptest::Call;
-using httptest::CountHeader;
-using httptest::ErrorOf;
-using httptest::RedirectTo;
-using httptest::Reply;
-using testsupport::FakeOpenApi;
-using testsupport::FakeReply;
-using testsupport::RecordedRequest;
+using namespace httptest;
 using namespace std::chrono_literals;
 
 // A Brotli stream cut short after a flushed first block: it decodes to `text`

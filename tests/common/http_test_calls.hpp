@@ -1,6 +1,7 @@
 #pragma once
 
-// Shorthands shared by the tests of the HTTP exchange.
+// Shorthands shared by the tests of the HTTP exchange, with the types they
+// speak of; a test file takes them all with `using namespace httptest;`.
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +17,7 @@ namespace httptest {
 using common::HeaderMap;
 using common::HttpOptions;
 using common::HttpResponse;
+using testsupport::FakeOpenApi;
 using testsupport::FakeReply;
 using testsupport::RecordedRequest;
 

@@ -4,14 +4,13 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include "e2e/process_fixture.hpp"
+#include "e2e/token_servers_fixture.hpp"
 #include "support/fake_open_api.hpp"
 #include "support/portable.hpp"
 
@@ -21,18 +20,6 @@ namespace {
 using nlohmann::json;
 using testsupport::Answer;
 using testsupport::FakeOpenApi;
-
-constexpr const char* kSecret = "secret-that-must-never-be-logged";
-constexpr const char* kKey = "key-that-is-24-bytes-lng";
-
-std::string UserInfoCall(int id) {
-  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
-         R"(,"method":"tools/call","params":{"name":"get_user_info"}})";
-}
-
-json Result(const std::optional<std::string>& line) {
-  return line ? json::parse(*line, nullptr, false)["result"] : json();
-}
 
 class AccessTokenEndToEnd : public ::testing::Test {
  protected:
@@ -53,19 +40,16 @@ class AccessTokenEndToEnd : public ::testing::Test {
 
 TEST_F(AccessTokenEndToEnd, OneTokenRequestServesLaterCallsAndLaterRunsOverOneConnection) {
   FakeOpenApi api;
-  const std::string token_reply =
-      R"({"code":0,"msg":"ok","data":{"access_token":"tok-live","expire_in":)" +
-      std::to_string(std::time(nullptr) + 7200) + "}}";
-  api.Reply("POST", "/open/v1/access_token", Answer(token_reply));
-  const std::string info = R"({"code":0,"msg":"ok","data":{"name":"n"}})";
-  api.Reply("GET", "/open/v1/user_info", Answer(info));
+  const std::string token_reply = TokenReply("tok-live", std::time(nullptr) + 7200);
+  api.Reply("POST", kTokenPath, Answer(token_reply));
+  api.Reply("GET", "/open/v1/user_info", Answer(kInfo));
 
   {
     auto server = Spawn(ORVANE_MCP_BINARY, dir_, Env(api));
     ASSERT_EQ(server->ReadLine(), kBanner);
     for (int id = 1; id <= 3; ++id) {
-      json result = Result(server->Call(UserInfoCall(id)));
-      EXPECT_EQ(result["content"][0]["text"], info) << result;
+      json result = ResultOf(server->Call(UserInfoCall(id)));
+      EXPECT_EQ(result["content"][0]["text"], kInfo) << result;
       EXPECT_FALSE(result.contains("isError"));
     }
     server->CloseStdin();
@@ -76,10 +60,10 @@ TEST_F(AccessTokenEndToEnd, OneTokenRequestServesLaterCallsAndLaterRunsOverOneCo
   {
     auto server = Spawn(ORVANE_MCP_BINARY, dir_, Env(api));
     ASSERT_EQ(server->ReadLine(), kBanner);
-    EXPECT_EQ(Result(server->Call(UserInfoCall(4)))["content"][0]["text"], info);
+    EXPECT_EQ(ResultOf(server->Call(UserInfoCall(4)))["content"][0]["text"], kInfo);
   }
 
-  EXPECT_EQ(api.RequestsTo("/open/v1/access_token").size(), 1u);
+  EXPECT_EQ(api.RequestsTo(kTokenPath).size(), 1u);
   const auto calls = api.RequestsTo("/open/v1/user_info");
   ASSERT_EQ(calls.size(), 4u);
   std::set<int> first_run_ports;
@@ -101,7 +85,7 @@ TEST_F(AccessTokenEndToEnd, OneTokenRequestServesLaterCallsAndLaterRunsOverOneCo
 
 TEST_F(AccessTokenEndToEnd, RefusedTokenRequestIsAnErrorResultAndTheToolIsNotCalled) {
   FakeOpenApi api;
-  api.Reply("POST", "/open/v1/access_token", Answer(R"({"code":10002,"msg":"secret_key 错误"})"));
+  api.Reply("POST", kTokenPath, Answer(R"({"code":10002,"msg":"secret_key 错误"})"));
   api.Reply("GET", "/open/v1/user_info", Answer(R"({"code":0})"));
   auto server = Spawn(ORVANE_MCP_BINARY, dir_, Env(api));
   ASSERT_EQ(server->ReadLine(), kBanner);
@@ -127,7 +111,7 @@ TEST_F(AccessTokenEndToEnd, HttpsWithTheConfiguredCaBundle) {
   auto server = Spawn(ORVANE_MCP_BINARY, dir_, Env(api));
   ASSERT_EQ(server->ReadLine(), kBanner);
 
-  json result = Result(server->Call(
+  json result = ResultOf(server->Call(
       R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_user_duration"}})"));
   EXPECT_EQ(result["content"][0]["text"], R"({"code":0,"data":{}})") << result;
   ASSERT_EQ(api.RequestsTo("/open/v1/user_duration").size(), 1u);

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "e2e/process_fixture.hpp"
 #include "e2e/source_dir_fixture.hpp"
+#include "e2e/token_servers_fixture.hpp"
 #include "support/fake_open_api.hpp"
 
 namespace e2e {
@@ -25,31 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testsupport::Answer;
-using testsupport::FakeOpenApi;
 using testsupport::FakeReply;
 using testsupport::ServerProcess;
 
-constexpr const char* kKey = "key-that-is-24-bytes-lng";
-constexpr const char* kTokenPath = "/open/v1/access_token";
-const std::string kInfo = R"({"code":0,"msg":"ok","data":{"name":"n"}})";
-
-std::string TokenReply(const std::string& token, std::int64_t expire_in) {
-  return R"({"code":0,"msg":"ok","data":{"access_token":")" + token + R"(","expire_in":)" +
-         std::to_string(expire_in) + "}}";
-}
-
-std::string UserInfoCall(int id) {
-  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
-         R"(,"method":"tools/call","params":{"name":"get_user_info"}})";
-}
-
-class SharedCacheDir : public ::testing::Test {
+class SharedCacheDir : public TokenServers {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(dir_.path().empty());
-    api_.Reply("GET", "/open/v1/user_info", Answer(kInfo));
-  }
-
   // The token endpoint answers after `delay`, which keeps a renewal in
   // progress long enough for every other server to find the token due too.
   void ReplyToken(const std::string& token, std::chrono::milliseconds delay) {
@@ -64,32 +43,7 @@ class SharedCacheDir : public ::testing::Test {
         common::crypto::Seal(kKey, TokenReply("tok-due", std::time(nullptr) + 100)).value();
     std::ofstream(dir + "/access_token.json", std::ios::binary) << sealed;
   }
-
-  std::unique_ptr<ServerProcess> Start(const std::string& source_dir) const {
-    auto server =
-        std::make_unique<ServerProcess>(ServerProcess::Options{ORVANE_MCP_BINARY,
-                                                               {{"OPENAPI_HOST", api_.BaseUrl()},
-                                                                {"APP_ID", "app-1"},
-                                                                {"APP_SECRET", "secret-1"},
-                                                                {"SOURCE_DIR", source_dir},
-                                                                {"TOKEN_CACHE_KEY", kKey}},
-                                                               dir_.path()});
-    EXPECT_EQ(server->ReadLine(), kBanner);
-    return server;
-  }
-
-  std::size_t TokenRequests() const { return api_.RequestsTo(kTokenPath).size(); }
-
-  FakeOpenApi api_;
-  TempDir dir_;
 };
-
-// The answer's tool result, or null when there was none.
-json ResultOf(const std::optional<std::string>& line) {
-  if (!line) return nullptr;
-  json answer = json::parse(*line, nullptr, false);
-  return answer.contains("result") ? answer["result"] : json();
-}
 
 TEST_F(SharedCacheDir, TwentyServersFindingTheTokenDueRenewItOnce) {
   WriteDueCache(dir_.path());
@@ -172,7 +126,7 @@ TEST_F(SharedCacheDir, ReadOnlyDirectoryWorksAsBefore) {
     json result = ResultOf(server->Call(UserInfoCall(2)));
     EXPECT_EQ(result["isError"], true) << result;
     const std::string text = result["content"][0]["text"].get<std::string>();
-    EXPECT_EQ(text.rfind("保存 token 文件失败，请检查是否填写了 SOURCE_DIR 字段：", 0), 0u) << text;
+    EXPECT_EQ(text.rfind(kSaveFailed, 0), 0u) << text;
     EXPECT_EQ(TokenRequests(), 1u);
   }
 }

@@ -8,19 +8,17 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
-#include "e2e/process_fixture.hpp"
 #include "e2e/source_dir_fixture.hpp"
+#include "e2e/token_servers_fixture.hpp"
 #include "support/fake_open_api.hpp"
 #include "support/portable.hpp"
 
@@ -30,35 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testsupport::Answer;
-using testsupport::FakeOpenApi;
+using testsupport::ReadBytes;
 using testsupport::ServerProcess;
-
-constexpr const char* kSecret = "app-secret-never-shown";
-constexpr const char* kKey = "cache-key-of-24-bytes!!!";
-constexpr const char* kTokenPath = "/open/v1/access_token";
-const std::string kInfo = R"({"code":0,"msg":"ok","data":{"name":"n"}})";
-const std::string kSaveFailed = "保存 token 文件失败，请检查是否填写了 SOURCE_DIR 字段：";
-
-std::string TokenReply(const std::string& token, std::int64_t expire_in) {
-  return R"({"code":0,"msg":"ok","data":{"access_token":")" + token + R"(","expire_in":)" +
-         std::to_string(expire_in) + "}}";
-}
-
-std::string UserInfoCall(int id) {
-  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
-         R"(,"method":"tools/call","params":{"name":"get_user_info"}})";
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testsupport::WriteBytes;
 
 // Files beside the cache and its lock: whatever a write left behind, by any name.
 std::size_t TempFilesIn(const std::string& dir) {
@@ -70,26 +42,8 @@ std::size_t TempFilesIn(const std::string& dir) {
   return n;
 }
 
-class TokenFaults : public ::testing::Test {
+class TokenFaults : public TokenServers {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(dir_.path().empty());
-    api_.Reply("GET", "/open/v1/user_info", Answer(kInfo));
-  }
-
-  std::unique_ptr<ServerProcess> Start(const std::string& source_dir) const {
-    auto server =
-        std::make_unique<ServerProcess>(ServerProcess::Options{ORVANE_MCP_BINARY,
-                                                               {{"OPENAPI_HOST", api_.BaseUrl()},
-                                                                {"APP_ID", "app-1"},
-                                                                {"APP_SECRET", kSecret},
-                                                                {"SOURCE_DIR", source_dir},
-                                                                {"TOKEN_CACHE_KEY", kKey}},
-                                                               dir_.path()});
-    EXPECT_EQ(server->ReadLine(), kBanner);
-    return server;
-  }
-
   // What a run put on either stream must hold none of the secrets; `tokens`
   // are the access tokens in play, none of which a get_user_info answer carries.
   static void ExpectNoSecrets(const std::string& streams, const std::set<std::string>& tokens) {
@@ -99,11 +53,6 @@ class TokenFaults : public ::testing::Test {
       EXPECT_EQ(streams.find(token), std::string::npos) << token << " in: " << streams;
     }
   }
-
-  std::size_t TokenRequests() const { return api_.RequestsTo(kTokenPath).size(); }
-
-  FakeOpenApi api_;
-  TempDir dir_;
 };
 
 // Every call renews (the token handed out is always inside the renewal

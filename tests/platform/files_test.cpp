@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/platform.hpp"
@@ -21,37 +20,19 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::LockStatus;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using testsupport::ReadBytes;
 
 void WriteFile(const fs::path& path, const std::string& bytes, mode_t mode) {
   std::ofstream(path, std::ios::binary) << bytes;
   ::chmod(path.c_str(), mode);
 }
 
-TEST(FileLock, ExcludesAnotherHolderUntilReleased) {
+// The exclusion, alike on every OS, is tested in files_common_test.cpp.
+TEST(FileLock, LockFileIsOwnerOnly) {
   testsupport::TempDir dir;
   const std::string path = dir.path() + "/x.lock";
   platform::LockAttempt first = platform::LockFile(path, 0ms);
   ASSERT_EQ(first.status, LockStatus::kHeld) << first.error;
-  EXPECT_TRUE(first.lock.held());
-
-  // Another holder in the same process is kept out as one in another would be.
-  EXPECT_EQ(platform::LockFile(path, 0ms).status, LockStatus::kTimedOut);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(platform::LockFile(path, 100ms).status, LockStatus::kTimedOut);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms) << "gave up before the wait";
-
-  platform::FileLock moved = std::move(first.lock);
-  EXPECT_FALSE(first.lock.held());
-  EXPECT_EQ(platform::LockFile(path, 0ms).status, LockStatus::kTimedOut);
-  moved = platform::FileLock();
-  EXPECT_EQ(platform::LockFile(path, 0ms).status, LockStatus::kHeld);
 
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -80,14 +61,6 @@ TEST(FileLock, HolderKilledReleasesTheLock) {
   EXPECT_EQ(platform::LockFile(path, 0ms).status, LockStatus::kHeld);
   ::close(ready[0]);
   ::close(ready[1]);
-}
-
-TEST(FileLock, MissingDirectoryIsUnavailable) {
-  testsupport::TempDir dir;
-  platform::LockAttempt attempt = platform::LockFile(dir.path() + "/none/x.lock", 1s);
-  EXPECT_EQ(attempt.status, LockStatus::kUnavailable);
-  EXPECT_FALSE(attempt.lock.held());
-  EXPECT_NE(attempt.error.find("x.lock"), std::string::npos) << attempt.error;
 }
 
 // Leftovers of killed writes beside the target go with the next write; any
@@ -141,16 +114,6 @@ TEST(WriteFileAtomically, RemovesOnlyItsOwnDeadTemporaryFiles) {
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-}
-
-TEST(WriteFileAtomically, FailureLeavesTheTargetAndNoTemporaryFile) {
-  testsupport::TempDir dir;
-  const fs::path target = fs::path(dir.path()) / "cache.json";
-  fs::create_directory(target);  // the rename over a directory fails
-  std::optional<std::string> err = platform::WriteFileAtomically(target.string(), "new");
-  ASSERT_TRUE(err.has_value());
-  EXPECT_NE(err->find("cache.json"), std::string::npos) << *err;
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

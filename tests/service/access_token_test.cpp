@@ -10,7 +10,6 @@
 #include <functional>
 #include <future>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -30,6 +29,8 @@ using service::TokenResult;
 using testsupport::Answer;
 using testsupport::FakeOpenApi;
 using testsupport::FakeReply;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 constexpr const char* kTokenPath = "/open/v1/access_token";
 const std::string kKey = "0123456789abcdef01234567";  // 24 bytes: AES-192
@@ -43,17 +44,6 @@ std::int64_t Now() {
 std::string TokenReply(const std::string& token, std::int64_t expire_in) {
   return R"({"code":0, "msg":"ok", "data":{"access_token":")" + token + R"(","expire_in":)" +
          std::to_string(expire_in) + R"(}, "trace_id":"t-1"})";
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) {

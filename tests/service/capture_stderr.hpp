@@ -5,9 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/temp_dir.hpp"
 
 namespace testing_util {
 
@@ -32,12 +32,7 @@ class CaptureStderr {
   CaptureStderr& operator=(const CaptureStderr&) = delete;
 
   // Everything written so far.
-  std::string Text() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  std::string Text() const { return testsupport::ReadBytes(path_); }
 
   void Restore() {
     if (saved_ < 0) return;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "support/portable.hpp"
@@ -19,6 +20,17 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
   std::string file = path_ + "/" + name;
   std::ofstream(file, std::ios::binary) << bytes;
   return file;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 WorkingDirScope::WorkingDirScope(const std::string& dir)

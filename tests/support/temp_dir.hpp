@@ -23,6 +23,11 @@ class TempDir {
   std::string path_;
 };
 
+// The whole file's bytes; "" when it cannot be read.
+std::string ReadBytes(const std::filesystem::path& path);
+// Replaces the file's content with `bytes`, creating it when missing.
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
 // Makes `dir` the working directory until the value goes, for code that
 // reads or writes beside it (config.toml, a token cache with SOURCE_DIR
 // empty), so that nothing lands in the test's own directory.

@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,10 +22,8 @@ mcp::Server ServerWithCatalog() {
 }
 
 nlohmann::json ReadGolden() {
-  std::ifstream in(std::string(ORVANE_TEST_DATA_DIR) + "/tools_list.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  return nlohmann::json::parse(text.str());
+  return nlohmann::json::parse(
+      testsupport::ReadBytes(std::string(ORVANE_TEST_DATA_DIR) + "/tools_list.json"));
 }
 
 // The golden file is written by hand from the catalog's tables and kept
