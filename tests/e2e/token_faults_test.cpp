@@ -74,37 +74,31 @@ TEST_F(TokenFaults, KillsDuringRenewalsLeaveAWholeFileAndBoundedLeftovers) {
   hand_out(0);
   WriteBytes(cache, common::crypto::Seal(kKey, *replies.begin()).value());
 
-  // The instrumented server takes some ten times as long to reach its first
-  // renewal, and each round as long to start: kills reach into a wider
-  // window, over fewer renewals, to stay inside the test's time limit.
-  const int window_us = testsupport::kSanitized ? 400000 : 40000;
-  const std::size_t renewals = testsupport::kSanitized ? 40 : 200;
-  const int most_rounds = testsupport::kSanitized ? 150 : 1000;
+  // A moment counts from the round's first token request, not from the
+  // burst: how long a server takes to get there (start-up, the first call)
+  // varies with the build and the machine's load, while the pace of renewals
+  // after it stays steady, about one every 6 ms on Linux, sanitized or not.
+  // The window then spans a handful of renewals. The .exe under wine renews
+  // every 25 ms or so, so its window is five times as long.
+  const auto window = std::chrono::microseconds(testsupport::UnderWine() ? 200000 : 40000);
+  constexpr std::size_t kRenewals = 200;
   std::mt19937 random(20261216);
-  std::uniform_int_distribution<int> moment_us(0, window_us);
+  std::uniform_int_distribution<long> moment_us(0, window.count());
   std::size_t most_leftovers = 0;
   std::string streams;
   int round = 0;
-  while (TokenRequests() < renewals && round < most_rounds) {
+  while (TokenRequests() < kRenewals && round < 1000) {
     hand_out(++round);
     auto server = Start(dir_.path());
     const std::size_t requests_before = TokenRequests();
     std::string burst;
     for (int i = 0; i < 40; ++i) burst += UserInfoCall(i) + "\n";
     server->Write(burst);
-    std::chrono::microseconds moment(moment_us(random));
-    if (testsupport::UnderWine()) {
-      // The .exe under wine asks for its first token only 40-100 ms after the
-      // burst and then renews every 25 ms or so (Linux: about 10 ms, then
-      // every 6 ms), so a moment counted from the burst would nearly always
-      // kill it before its first write. Here it counts from the first token
-      // request and spans five times as long.
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (TokenRequests() == requests_before && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      moment *= 5;
+    const auto give_up = std::chrono::steady_clock::now() + testsupport::kDefaultWait;
+    while (TokenRequests() == requests_before && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    const std::chrono::microseconds moment(moment_us(random));
     std::this_thread::sleep_for(moment);
     server->Signal(SIGKILL);
     ASSERT_TRUE(server->Wait().has_value());
@@ -116,7 +110,7 @@ TEST_F(TokenFaults, KillsDuringRenewalsLeaveAWholeFileAndBoundedLeftovers) {
     most_leftovers = std::max(most_leftovers, TempFilesIn(dir_.path()));
     ASSERT_LE(TempFilesIn(dir_.path()), 1u) << "round " << round;
   }
-  ASSERT_GE(TokenRequests(), renewals) << "after " << round << " rounds";
+  ASSERT_GE(TokenRequests(), kRenewals) << "after " << round << " rounds";
 
   // A run that is not killed leaves no temporary file at all.
   {

@@ -8,7 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "support/portable.hpp"
+
 namespace testsupport {
+
+// How long a wait for the child lasts unless a test says otherwise: ample for
+// any answer of a working server, short enough that a hung one fails soon.
+// Under AddressSanitizer the server parses and copies several times slower
+// (a 10 MiB line takes seconds on a busy machine), so the bound grows with it.
+inline constexpr std::chrono::milliseconds kDefaultWait =
+    std::chrono::seconds(kSanitized ? 60 : 10);
 
 // The command that starts `binary`: the binary itself, or, with
 // ORVANE_TEST_LAUNCHER set (e.g. "wine"), the launcher and the same-named
@@ -39,12 +48,12 @@ class ServerProcess {
   void Signal(int signal_number);
 
   // The next stdout line without its line feed; nullopt on timeout or end of output.
-  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = kDefaultWait);
   // Sends a line and returns the next stdout line.
   std::optional<std::string> Call(std::string_view line);
 
   // Exit status once the child ended; nullopt on timeout.
-  std::optional<int> Wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::optional<int> Wait(std::chrono::milliseconds timeout = kDefaultWait);
   // The child's peak resident memory (VmHWM) while it runs; nullopt once it
   // is gone or where /proc does not tell.
   std::optional<long> PeakMemoryKiB() const;
