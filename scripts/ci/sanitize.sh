@@ -20,6 +20,10 @@ if [[ "$cxx" == *clang* ]] && ! dpkg-query -W -f='${Status}' libclang-rt-dev 2>/
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang libclang-rt-dev
 fi
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# g++ 12 at -O1 with AddressSanitizer sees uninitialised reads inside
+# libstdc++'s <regex> that its normal builds do not; the sanitizers
+# themselves check for real ones at run time.
+if [[ "$cxx" != *clang* ]]; then sanitize+=" -Wno-maybe-uninitialized"; fi
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 
