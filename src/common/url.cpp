@@ -144,6 +144,15 @@ std::string JoinEndpoint(const std::string& base_path, std::string_view endpoint
   return joined;
 }
 
+constexpr const char* kRedacted = "xxxxx";
+
+// The password libcurl reads from `url`; "" when it reads none or no address.
+std::string PasswordIn(const std::string& url) {
+  curl::Url parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return "";
+  return curl::UrlPart(parsed.get(), CURLUPART_PASSWORD);
+}
+
 }  // namespace
 
 std::string_view SchemeOf(std::string_view url) {
@@ -172,12 +181,26 @@ base::Result<std::string> BuildAddress(std::string_view base_address, std::strin
 }
 
 std::string RedactUrl(const std::string& url) {
-  curl::Url parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-    return url;
+  const std::string password = PasswordIn(url);
+  if (password.empty()) return url;
+  // Only the password's own bytes change: libcurl's printed form would also
+  // rewrite the host and scheme, so the text would no longer be the address
+  // the user wrote, and printing it again could change it once more.
+  const std::string_view scheme = SchemeOf(url);
+  std::size_t from = scheme.size() + 1;
+  while (from < url.size() && url[from] == '/') ++from;
+  for (std::size_t at = url.find(":" + password, from); at != std::string::npos;
+       at = url.find(":" + password, at + 1)) {
+    const std::size_t end = at + 1 + password.size();
+    if (end >= url.size() || (url[end] != '@' && url[end] != ';')) continue;
+    std::string redacted = url;
+    redacted.replace(at + 1, password.size(), kRedacted);
+    if (PasswordIn(redacted) == kRedacted) return redacted;
+    break;
   }
-  if (curl::UrlPart(parsed.get(), CURLUPART_PASSWORD).empty()) return url;
-  curl_url_set(parsed.get(), CURLUPART_PASSWORD, "xxxxx", 0);
+  curl::Url parsed(curl_url());
+  curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
+  curl_url_set(parsed.get(), CURLUPART_PASSWORD, kRedacted, 0);
   return curl::UrlPart(parsed.get(), CURLUPART_URL);
 }
 

@@ -74,10 +74,30 @@ TEST(SchemeOf, ReadsOnlyAWellFormedLeadingScheme) {
   EXPECT_FALSE(common::IsHttpScheme("ftp"));
 }
 
+// The rest of the address stays as written: an error text must name the
+// address the user configured, and redacting a redacted text changes nothing.
 TEST(RedactUrl, HidesOnlyThePassword) {
-  EXPECT_EQ(common::RedactUrl("https://u:s3cret@h/p?q"), "https://u:xxxxx@h/p?q");
-  EXPECT_EQ(common::RedactUrl("https://u@h/p"), "https://u@h/p");
-  EXPECT_EQ(common::RedactUrl("not a url"), "not a url");
+  struct Case {
+    std::string url;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"https://u:s3cret@h/p?q", "https://u:xxxxx@h/p?q"},
+      {"https://u@h/p", "https://u@h/p"},
+      {"not a url", "not a url"},
+      {"HTTPS://u:p:q@h", "HTTPS://u:xxxxx@h"},
+      {"http:/u:p@h/x", "http:/u:xxxxx@h/x"},
+      {"http://:p@[::1]:80/", "http://:xxxxx@[::1]:80/"},
+      {"imap://u;AUTH=x:p@h/", "imap://u;AUTH=x:xxxxx@h/"},
+      {"ftp://u:p;type=a@h/", "ftp://u:xxxxx@h/"},
+      // A host that libcurl would print differently ("0.0.0.77") stays as written.
+      {"http://u%5b:p]:I0\377@%377://", "http://u%5b:xxxxx@%377://"},
+  };
+  for (const auto& c : cases) {
+    const std::string once = common::RedactUrl(c.url);
+    EXPECT_EQ(once, c.want) << c.url;
+    EXPECT_EQ(common::RedactUrl(once), once) << c.url;
+  }
 }
 
 }  // namespace
