@@ -72,13 +72,16 @@ struct CacheRead {
 };
 
 // The last cache file this process read and found usable. Opening it costs a
-// cipher set-up and a JSON parse on every tool call; while the file keeps its
-// stamp the result is the same, and any rewrite or replacement, by this
-// process or another, changes the stamp and sends the next call to the file.
+// cipher set-up and a JSON parse on every tool call; the same bytes always
+// open to the same result, so only a change of the bytes needs that work.
 struct Remembered {
   std::string path;
   std::string key;
+  std::string bytes;
   platform::FileStamp stamp;
+  // The stamp alone vouches for the bytes: it was taken when the file was
+  // already older than any file time tick, so every later write changes it.
+  bool stamp_vouches = false;
   TokenResult result;
 };
 
@@ -92,37 +95,75 @@ std::optional<Remembered>& RememberedRead() {
   return remembered;
 }
 
-std::optional<TokenResult> Recall(const std::string& path, const std::string& key) {
+// File times tick coarsely (a few milliseconds, up to seconds on some file
+// systems), so a file rewritten twice within one tick, even replaced by one
+// that reuses the freed inode, could keep its stamp. A file younger than this
+// is judged by its bytes instead.
+constexpr std::chrono::nanoseconds kStampTickBound = std::chrono::seconds(2);
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool StampVouches(const platform::FileStamp& stamp, std::int64_t seen_at_ns) {
+  const std::int64_t settled_before = seen_at_ns - kStampTickBound.count();
+  return stamp.changed_ns <= settled_before && stamp.modified_ns <= settled_before;
+}
+
+// The remembered result when the file still has the stamp that vouches for it:
+// one status call, no read.
+std::optional<TokenResult> RecallByStamp(const std::string& path, const std::string& key) {
+  {
+    std::lock_guard<std::mutex> lock(RememberedMutex());
+    const std::optional<Remembered>& r = RememberedRead();
+    if (!r || !r->stamp_vouches || r->path != path || r->key != key) return std::nullopt;
+  }
   std::optional<platform::FileStamp> stamp = platform::StampOf(path);
   if (!stamp) return std::nullopt;
   std::lock_guard<std::mutex> lock(RememberedMutex());
   const std::optional<Remembered>& r = RememberedRead();
-  if (!r || r->stamp != *stamp || r->path != path || r->key != key) return std::nullopt;
+  if (!r || !r->stamp_vouches || r->stamp != *stamp || r->path != path || r->key != key) {
+    return std::nullopt;
+  }
   return r->result;
 }
 
-// File times tick coarsely (a few milliseconds, up to seconds on some file
-// systems), so a file rewritten twice within one tick could keep its stamp.
-// A file that changed this recently is read again rather than remembered.
-constexpr std::chrono::seconds kStampTrustedAfter{2};
-
-void Remember(const std::string& path, const std::string& key, const platform::FileStamp& stamp,
-              const TokenResult& result) {
-  const std::int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count();
-  const std::int64_t trusted_before =
-      now_ns - std::chrono::duration_cast<std::chrono::nanoseconds>(kStampTrustedAfter).count();
-  if (stamp.changed_ns > trusted_before || stamp.modified_ns > trusted_before) return;
+// The remembered result when the file read holds the remembered bytes; the
+// entry then takes the read's stamp.
+std::optional<TokenResult> RecallByBytes(const std::string& path, const std::string& key,
+                                         const platform::FileRead& file, std::int64_t seen_at_ns) {
   std::lock_guard<std::mutex> lock(RememberedMutex());
-  RememberedRead() = Remembered{path, key, stamp, result};
+  std::optional<Remembered>& r = RememberedRead();
+  if (!r || r->bytes != file.bytes || r->path != path || r->key != key) return std::nullopt;
+  r->stamp_vouches = file.stamp.has_value() && StampVouches(*file.stamp, seen_at_ns);
+  if (file.stamp) r->stamp = *file.stamp;
+  return r->result;
+}
+
+void Remember(const std::string& path, const std::string& key, platform::FileRead file,
+              std::int64_t seen_at_ns, const TokenResult& result) {
+  const bool vouches = file.stamp.has_value() && StampVouches(*file.stamp, seen_at_ns);
+  std::lock_guard<std::mutex> lock(RememberedMutex());
+  RememberedRead() = Remembered{path,          key,     std::move(file.bytes),
+                                file.stamp.value_or(platform::FileStamp{}),
+                                vouches,       result};
 }
 
 CacheRead ReadCache(const std::string& source_dir, const std::string& key) {
   const std::string path = CachePath(source_dir);
-  if (std::optional<TokenResult> known = Recall(path, key)) return CacheRead{std::move(*known)};
+  if (std::optional<TokenResult> known = RecallByStamp(path, key)) {
+    return CacheRead{std::move(*known)};
+  }
+  // Taken before the read: a file older than the bound at this moment cannot
+  // be rewritten later without a new stamp.
+  const std::int64_t seen_at_ns = NowNs();
   platform::FileRead file = platform::ReadFile(path);
   if (file.error) return CacheRead{Failed(*file.error), file.not_found};
+  if (std::optional<TokenResult> same = RecallByBytes(path, key, file, seen_at_ns)) {
+    return CacheRead{std::move(*same)};
+  }
   common::crypto::CryptoResult opened = common::crypto::Open(key, file.bytes);
   if (!opened) return CacheRead{Failed(CryptoMessage(opened.error()))};
   base::Result<BaseResp> envelope = BaseResp::Read(opened.value());
@@ -132,7 +173,7 @@ CacheRead ReadCache(const std::string& source_dir, const std::string& key) {
     return CacheRead{Failed("解析数据字段失败：" + fits.error())};
   }
   TokenResult usable{std::move(opened).value(), TokenFields(envelope.value().Data), std::nullopt};
-  if (file.stamp) Remember(path, key, *file.stamp, usable);
+  Remember(path, key, std::move(file), seen_at_ns, usable);
   return CacheRead{std::move(usable)};
 }
 

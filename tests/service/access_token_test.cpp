@@ -395,28 +395,33 @@ TEST_F(TokenCacheTest, FileChangedBetweenCallsIsSeen) {
   };
   ReplyToken(TokenReply("tok-new", Now() + 7200));
   const std::string first = sealed(TokenReply("tok-AAA", Now() + 3600));
-  for (const Case& c : cases) {
-    fs::create_directory(dir_ / c.name);
-    WriteBytes(dir_ / c.name / "access_token.json", first);
-  }
-  // Files changed within the file system's timestamp granularity of a read
-  // are read again anyway; only older ones are kept in memory.
-  std::this_thread::sleep_for(2500ms);
-  for (const Case& c : cases) {
-    api_.ClearRequests();
-    auto s = Service();
-    s.SourceDir = (dir_ / c.name).string();
-    ASSERT_EQ(s.GetAccessTokenStdio().data.AccessToken, "tok-AAA") << c.name;
-    ASSERT_EQ(s.GetAccessTokenStdio().data.AccessToken, "tok-AAA") << c.name;
-    c.change(dir_ / c.name / "access_token.json");
-    TokenResult r = s.GetAccessTokenStdio();
-    if (c.want_token == nullptr) {
-      EXPECT_FALSE(r) << c.name;
-    } else {
-      ASSERT_TRUE(r) << c.name << ": " << *r.error;
-      EXPECT_EQ(r.data.AccessToken, c.want_token) << c.name;
+  // Right after a write, a change can keep the file's stamp (same tick, same
+  // inode), so the bytes must decide; once the file is older than any tick,
+  // the stamp alone must.
+  for (const bool aged : {false, true}) {
+    const std::string round = aged ? "aged " : "fresh ";
+    for (const Case& c : cases) {
+      fs::create_directory(dir_ / (round + c.name));
+      WriteBytes(dir_ / (round + c.name) / "access_token.json", first);
     }
-    EXPECT_EQ(TokenRequests(), c.want_requests) << c.name;
+    if (aged) std::this_thread::sleep_for(2500ms);
+    for (const Case& c : cases) {
+      const fs::path folder = dir_ / (round + c.name);
+      api_.ClearRequests();
+      auto s = Service();
+      s.SourceDir = folder.string();
+      ASSERT_EQ(s.GetAccessTokenStdio().data.AccessToken, "tok-AAA") << round << c.name;
+      ASSERT_EQ(s.GetAccessTokenStdio().data.AccessToken, "tok-AAA") << round << c.name;
+      c.change(folder / "access_token.json");
+      TokenResult r = s.GetAccessTokenStdio();
+      if (c.want_token == nullptr) {
+        EXPECT_FALSE(r) << round << c.name;
+      } else {
+        ASSERT_TRUE(r) << round << c.name << ": " << *r.error;
+        EXPECT_EQ(r.data.AccessToken, c.want_token) << round << c.name;
+      }
+      EXPECT_EQ(TokenRequests(), c.want_requests) << round << c.name;
+    }
   }
 }
 
