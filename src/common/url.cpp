@@ -170,7 +170,9 @@ bool IsHttpScheme(std::string_view scheme) {
          base::EqualsIgnoringAsciiCase(scheme, "https");
 }
 
-base::Result<std::string> BuildAddress(std::string_view base_address, std::string_view endpoint) {
+namespace {
+
+base::Result<std::string> JoinAddress(std::string_view base_address, std::string_view endpoint) {
   BaseAddress parts;
   if (auto err = SplitBase(base_address, parts))
     return base::Fail("parse " + Quote(base_address) + ": " + *err);
@@ -178,6 +180,24 @@ base::Result<std::string> BuildAddress(std::string_view base_address, std::strin
   std::string path = JoinEndpoint(parts.path, endpoint);
   if (parts.has_host && !path.empty() && path.front() != '/') path = "/" + path;
   return parts.head + path + parts.tail;
+}
+
+}  // namespace
+
+base::Result<std::string> BuildAddress(std::string_view base_address, std::string_view endpoint) {
+  // Calls join the one configured base with a few endpoint paths, over and
+  // over; the last join is kept, per thread, to spare parsing the base again.
+  struct Last {
+    std::string base_address;
+    std::string endpoint;
+    base::Result<std::string> joined = std::string();
+  };
+  thread_local std::optional<Last> last;
+  if (!last || last->base_address != base_address || last->endpoint != endpoint) {
+    last = Last{std::string(base_address), std::string(endpoint),
+                JoinAddress(base_address, endpoint)};
+  }
+  return last->joined;
 }
 
 std::string RedactUrl(const std::string& url) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/json_read.hpp"
 #include "base/utf8.hpp"
 
 namespace mcp::jsonrpc {
@@ -89,6 +90,10 @@ LineScan ScanLine(std::string_view line) {
 }  // namespace
 
 std::optional<Json> ReadLine(std::string_view raw_line) {
+  // The quick reader refuses NUL bytes, unpaired surrogate halves and nesting
+  // deeper than its own limit, which is below the one here: what it reads
+  // needs none of the checks that follow.
+  if (std::optional<Json> quick = base::ReadJsonQuick(raw_line)) return quick;
   // The parser takes a NUL byte for the end of its input and would accept
   // whatever came before it; no valid line holds one, raw or inside a text.
   if (raw_line.find('\0') != std::string_view::npos) return std::nullopt;
@@ -177,14 +182,15 @@ std::string Dump(const OrderedJson& value) {
 
 namespace {
 
+constexpr std::array<std::string_view, 0x20> kControlEscapes = {
+    "\\u0000", "\\u0001", "\\u0002", "\\u0003", "\\u0004", "\\u0005", "\\u0006", "\\u0007",
+    "\\b",     "\\t",     "\\n",     "\\u000b", "\\f",     "\\r",     "\\u000e", "\\u000f",
+    "\\u0010", "\\u0011", "\\u0012", "\\u0013", "\\u0014", "\\u0015", "\\u0016", "\\u0017",
+    "\\u0018", "\\u0019", "\\u001a", "\\u001b", "\\u001c", "\\u001d", "\\u001e", "\\u001f"};
+
 // What a byte becomes inside a JSON string: "" for itself, else its escape.
-std::string_view EscapeOf(unsigned char c) {
-  static constexpr std::array<std::string_view, 0x20> kControl = {
-      "\\u0000", "\\u0001", "\\u0002", "\\u0003", "\\u0004", "\\u0005", "\\u0006", "\\u0007",
-      "\\b",     "\\t",     "\\n",     "\\u000b", "\\f",     "\\r",     "\\u000e", "\\u000f",
-      "\\u0010", "\\u0011", "\\u0012", "\\u0013", "\\u0014", "\\u0015", "\\u0016", "\\u0017",
-      "\\u0018", "\\u0019", "\\u001a", "\\u001b", "\\u001c", "\\u001d", "\\u001e", "\\u001f"};
-  if (c < 0x20) return kControl[c];
+constexpr std::string_view EscapeOf(unsigned char c) {
+  if (c < 0x20) return kControlEscapes[c];
   if (c == '"') return "\\\"";
   if (c == '\\') return "\\\\";
   return {};
@@ -193,29 +199,45 @@ std::string_view EscapeOf(unsigned char c) {
 }  // namespace
 
 void AppendQuoted(std::string& out, std::string_view text) {
+  // Bytes the escape table grows, per byte value: 1 for '"' and '\\', 1 or 5
+  // for controls, 0 for the rest. Replies are full of quotes, so the result
+  // is sized in one pass and filled in a second rather than grown escape by escape.
+  static constexpr std::array<unsigned char, 256> kGrowth = [] {
+    std::array<unsigned char, 256> growth{};
+    for (int c = 0; c < 256; ++c) {
+      growth[c] = static_cast<unsigned char>(EscapeOf(static_cast<unsigned char>(c)).size());
+      if (growth[c] != 0) --growth[c];
+    }
+    return growth;
+  }();
+  std::size_t growth = 0;
+  unsigned char high = 0;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    growth += kGrowth[byte];
+    high |= byte;
+  }
   // The rare text with invalid UTF-8 goes through the writer, whose
   // replacement rules the bytes on the wire follow.
-  if (!base::IsValidUtf8(text)) {
+  if ((high & 0x80) != 0 && !base::IsValidUtf8(text)) {
     out += Dump(OrderedJson(std::string(text)));
     return;
   }
-  // One pass to size the result, one to fill it: replies are full of quotes,
-  // and appending escape by escape would cost more than the bytes themselves.
-  std::size_t size = text.size() + 2;
-  for (char c : text) {
-    const std::size_t escaped = EscapeOf(static_cast<unsigned char>(c)).size();
-    if (escaped != 0) size += escaped - 1;
-  }
-  std::size_t at = out.size();
-  out.resize(at + size);
+  const std::size_t at = out.size();
+  out.resize(at + text.size() + growth + 2);
   char* next = out.data() + at;
   *next++ = '"';
-  for (char c : text) {
-    const std::string_view escape = EscapeOf(static_cast<unsigned char>(c));
-    if (escape.empty()) {
-      *next++ = c;
-    } else {
-      next = std::copy(escape.begin(), escape.end(), next);
+  if (growth == 0) {
+    next = std::copy(text.begin(), text.end(), next);
+  } else {
+    for (char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (kGrowth[byte] == 0) {
+        *next++ = c;
+      } else {
+        const std::string_view escape = EscapeOf(byte);
+        next = std::copy(escape.begin(), escape.end(), next);
+      }
     }
   }
   *next = '"';

@@ -1,7 +1,9 @@
 #include "service/response.hpp"
 
+#include <optional>
 #include <utility>
 
+#include "base/json_read.hpp"
 #include "base/utf8.hpp"
 
 namespace service {
@@ -64,7 +66,9 @@ base::Result<BaseResp> BaseResp::Read(std::string_view bytes) {
   Json doc;
   try {
     // Almost every reply is valid UTF-8 and is read where it lies.
-    if (base::IsValidUtf8(bytes)) {
+    if (std::optional<Json> quick = base::ReadJsonQuick(bytes)) {
+      doc = std::move(*quick);
+    } else if (base::IsValidUtf8(bytes)) {
       doc = Json::parse(bytes.begin(), bytes.end());
     } else {
       doc = Json::parse(ReplaceInvalidUtf8(bytes));
