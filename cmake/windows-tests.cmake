@@ -43,6 +43,7 @@ function(orvane_windows_tests room)
   set_tests_properties(${room}_tests PROPERTIES TIMEOUT 300)
 endfunction()
 
+orvane_windows_tests(base orvane_base)
 orvane_windows_tests(platform orvane_platform)
 orvane_windows_tests(mcp orvane_mcp)
 orvane_windows_tests(server orvane_server)
