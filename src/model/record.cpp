@@ -132,7 +132,61 @@ std::string CheckAt(const Json& value, const FieldType& type, const Place& place
   return {};
 }
 
+bool FitsScanned(base::JsonScan& scan, const FieldType& type);
+
+bool RecordScanned(base::JsonScan& scan, const Record* record) {
+  bool empty = false;
+  if (!scan.Open('{', empty)) return false;
+  for (bool more = !empty; more;) {
+    std::string key;
+    if (!scan.Key(&key)) return false;
+    const Field* field = record != nullptr ? FieldFor(*record, key) : nullptr;
+    // Every member is held to its field, repeated names included: stricter
+    // than the document, which keeps only the last, so never more lenient.
+    if (!(field != nullptr ? FitsScanned(scan, field->type) : scan.Skip())) return false;
+    if (!scan.Next('}', more)) return false;
+  }
+  return true;
+}
+
+bool ListScanned(base::JsonScan& scan, const FieldType* element) {
+  bool empty = false;
+  if (!scan.Open('[', empty)) return false;
+  for (bool more = !empty; more;) {
+    if (!(element != nullptr ? FitsScanned(scan, *element) : scan.Skip())) return false;
+    if (!scan.Next(']', more)) return false;
+  }
+  return true;
+}
+
+bool FitsScanned(base::JsonScan& scan, const FieldType& type) {
+  const char next = scan.Peek();
+  if (next == 'n') return scan.Word("null");
+  switch (type.kind) {
+    case FieldType::Kind::kText:
+      return next == '"' && scan.Text(nullptr);
+    case FieldType::Kind::kInteger: {
+      base::JsonNumber number;
+      return scan.Number(number) && number.whole;
+    }
+    case FieldType::Kind::kNumber: {
+      base::JsonNumber number;
+      return scan.Number(number);
+    }
+    case FieldType::Kind::kList:
+      return next == '[' && ListScanned(scan, type.element.get());
+    case FieldType::Kind::kRecord:
+    case FieldType::Kind::kOptionalRecord:
+      return next == '{' && RecordScanned(scan, type.record);
+  }
+  return false;
+}
+
 }  // namespace
+
+bool CertainlyFits(base::JsonScan& scan, const FieldType& type) {
+  return FitsScanned(scan, type);
+}
 
 FieldType Text() {
   return FieldType{FieldType::Kind::kText, nullptr, nullptr};

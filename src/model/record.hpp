@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_read.hpp"
 #include "base/result.hpp"
 
 namespace model {
@@ -51,6 +52,12 @@ struct Record {
 // preferred), fields without key matched by name, unknown members ignored,
 // null and absent members pass. Fails with the reader-style error.
 base::Status Check(const nlohmann::json& data, const FieldType& target);
+
+// Check's verdict on the next value of `scan`, reached without building it:
+// true only when Check would pass that value. False when Check would fail it,
+// and for whatever the scan leaves to the general parser; the caller then
+// reads the document and asks Check, for the verdict and its text.
+bool CertainlyFits(base::JsonScan& scan, const FieldType& type);
 
 // The type of the field of `record` whose JSON key (or, without one, name) is
 // `key`; nullptr when there is none.

@@ -41,6 +41,9 @@ ApiResult JudgeReply(common::HttpResponse reply, const std::string& url, const E
     common::LogLine(kRequestFailed, {{"url", logged_url()}, {"error", *reply.error}});
     return ApiResult{std::move(reply.body), std::move(reply.error)};
   }
+  // Nearly every reply is a success that fits: one pass settles it, and only
+  // the rest are read in full, for their verdict and its texts.
+  if (ReplyCertainlyFits(reply.body, target)) return ApiResult{std::move(reply.body), std::nullopt};
   auto fields = [&](std::vector<common::LogField> lead, const std::string& error) {
     lead.emplace_back("error", error);
     if (!endpoint.secret) lead.emplace_back("response", reply.body);

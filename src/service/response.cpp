@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/ascii.hpp"
 #include "base/json_read.hpp"
 #include "base/utf8.hpp"
 
@@ -91,6 +92,38 @@ base::Result<BaseResp> BaseResp::Read(std::string_view bytes) {
     out.Data = std::move(const_cast<Json&>(*data));  // doc ends here; its member can be taken
   }
   return out;
+}
+
+bool ReplyCertainlyFits(std::string_view bytes, const model::FieldType* target) {
+  base::JsonScan scan(bytes);
+  bool empty = false;
+  if (!scan.Open('{', empty)) return false;
+  bool seen_code = false, seen_msg = false, seen_data = false;
+  for (bool more = !empty; more;) {
+    std::string key;
+    if (!scan.Key(&key)) return false;
+    bool fits = false;
+    if (key == "code") {
+      // Only a code of 0 (or none) is a success; any other goes the long way.
+      base::JsonNumber code;
+      fits = !std::exchange(seen_code, true) &&
+             (scan.Peek() == 'n' ? scan.Word("null")
+                                 : scan.Number(code) && code.whole && code.magnitude == 0);
+    } else if (key == "msg") {
+      fits = !std::exchange(seen_msg, true) &&
+             (scan.Peek() == 'n' ? scan.Word("null") : scan.Text(nullptr));
+    } else if (key == "data") {
+      fits = !std::exchange(seen_data, true) &&
+             (target != nullptr ? model::CertainlyFits(scan, *target) : scan.Skip());
+    } else {
+      // The reader finds envelope members in any letter case; such a reply is its to judge.
+      fits = !base::EqualsIgnoringAsciiCase(key, "code") &&
+             !base::EqualsIgnoringAsciiCase(key, "msg") &&
+             !base::EqualsIgnoringAsciiCase(key, "data") && scan.Skip();
+    }
+    if (!fits || !scan.Next('}', more)) return false;
+  }
+  return scan.Finished();
 }
 
 }  // namespace service

@@ -29,4 +29,11 @@ struct BaseResp {
   static base::Result<BaseResp> Read(std::string_view bytes);
 };
 
+// True only when reading `bytes` with BaseResp::Read and then ParseData(target)
+// would certainly succeed with code 0, found in one pass that builds nothing.
+// False for a fault, an error code, and every shape the pass leaves to the
+// reader (names in another letter case, repeated names, unusual numbers);
+// the caller then reads the reply in full for the verdict and its texts.
+bool ReplyCertainlyFits(std::string_view bytes, const model::FieldType* target);
+
 }  // namespace service

@@ -1,6 +1,7 @@
 // A reply body through the envelope reader and then the record checker of
 // every endpoint, as each tool call tests it: errors come back as values,
-// and a credential's record never has a value quoted.
+// a credential's record never has a value quoted, and the one-pass verdict
+// never passes a reply the full read refuses.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,14 @@ std::optional<model::FieldType> Target(const service::Endpoint& endpoint) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
   base::Result<service::BaseResp> read = service::BaseResp::Read(body);
+  // The one-pass verdict may say yes only where the full read does.
+  for (const service::Endpoint* endpoint : kEndpoints) {
+    std::optional<model::FieldType> target = Target(*endpoint);
+    if (!service::ReplyCertainlyFits(body, target ? &*target : nullptr)) continue;
+    if (!read || read.value().IsError() || !read.value().ParseData(target ? &*target : nullptr)) {
+      std::abort();
+    }
+  }
   if (!read) {
     if (read.error().find("last read") != std::string::npos) std::abort();
     return 0;

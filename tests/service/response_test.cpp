@@ -90,4 +90,55 @@ TEST(BaseResp, ErrorAndParseData) {
   EXPECT_EQ(fits.error(), "cannot read string into field R.n of type integer");
 }
 
+// The one-pass verdict may only ever say yes where the full read says yes; a
+// no sends the reply the long way, so every doubt may be a no.
+TEST(ReplyCertainlyFits, SaysYesOnlyWhereTheFullReadDoes) {
+  const model::Record item{"Item", {{"Id", "id", model::Text()}, {"N", "n", model::Integer()}}};
+  const model::Record record{"R",
+                             {{"Count", "count", model::Integer()},
+                              {"Ratio", "ratio", model::Number()},
+                              {"Items", "items", model::ListOf(model::RecordOf(item))}}};
+  const model::FieldType target = model::RecordOf(record);
+  struct Case {
+    std::string bytes;
+    bool yes;
+  };
+  const Case cases[] = {
+      {R"({"code":0,"msg":"ok","data":{"count":2,"ratio":0.5,"items":[{"id":"a","n":-1},null]}})",
+       true},
+      {R"({"trace_id":"t","code":0,"data":{"other":[1,{"x":"\u00e9"}],"count":null}})", true},
+      {R"({"code":0})", true},
+      {R"({"msg":"ok"})", true},
+      {R"({"code":0,"data":null})", true},
+      {R"( {"code" : -0 , "msg" : null} )", true},
+      {R"({"code":1,"msg":"refused"})", false},  // an error: its text comes from the reader
+      {R"({"code":0.0})", false},
+      {R"({"Code":0})", false},
+      {R"({"code":0,"code":0})", false},
+      {R"({"code":0,"data":{"count":"2"}})", false},
+      {R"({"code":0,"data":{"count":1.5}})", false},
+      {R"({"code":0,"data":{"COUNT":2}})", true},
+      {R"({"code":0,"data":{"items":[{"n":"x"}]}})", false},
+      {R"({"code":0,"data":{"items":{}}})", false},
+      {R"({"code":0,"data":[]})", false},
+      {R"({"code":0,"data":{"ratio":1e400}})", false},
+      {R"({"code":0,"data":{"count":12345678901234567890}})", false},
+      {R"({"code":0} x)", false},
+      {"{\"code\":0,\"msg\":\"a\xFF\"}", false},
+      {"null", false},
+      {"", false},
+      {"[]", false},
+  };
+  for (const Case& c : cases) {
+    const bool yes = service::ReplyCertainlyFits(c.bytes, &target);
+    EXPECT_EQ(yes, c.yes) << c.bytes;
+    if (!yes) continue;
+    auto read = BaseResp::Read(c.bytes);
+    ASSERT_TRUE(read) << c.bytes;
+    EXPECT_FALSE(read.value().IsError()) << c.bytes;
+    EXPECT_TRUE(read.value().ParseData(&target)) << c.bytes;
+  }
+  EXPECT_TRUE(service::ReplyCertainlyFits(R"({"code":0,"data":"anything"})", nullptr));
+}
+
 }  // namespace
