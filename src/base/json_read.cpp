@@ -1,5 +1,6 @@
 #include "base/json_read.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -17,6 +18,14 @@ constexpr int kDepthLimit = 128;
 
 // Integers up to 18 digits fit both integer kinds, so no range rule applies.
 constexpr std::ptrdiff_t kSafeDigits = 18;
+
+// Bytes that stand for themselves inside a string: printable ASCII but the
+// quote and the backslash.
+constexpr auto kPlainInText = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+  return plain;
+}();
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -227,6 +236,7 @@ bool JsonScan::Text(std::string* out) {
   ++at_;
   const char* run = at_;
   for (;;) {
+    while (More() && kPlainInText[static_cast<unsigned char>(*at_)]) ++at_;
     if (!More()) return false;
     const auto c = static_cast<unsigned char>(*at_);
     if (c == '"') {
