@@ -40,7 +40,13 @@ GetAccessTokenData TokenFields(const std::optional<nlohmann::json>& data) {
 }
 
 std::string CachePath(const std::string& source_dir) {
-  return common::JoinPath(source_dir, kCacheFileName);
+  // Asked on every tool call for the one configured directory.
+  thread_local std::string last_dir, last_path;
+  if (last_path.empty() || last_dir != source_dir) {
+    last_path = common::JoinPath(source_dir, kCacheFileName);
+    last_dir = source_dir;
+  }
+  return last_path;
 }
 
 std::string CryptoMessage(const common::crypto::CryptoError& error) {
