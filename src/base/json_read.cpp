@@ -305,7 +305,8 @@ bool JsonScan::Escape(std::string* out) {
     at_ += 2;
     const int low = CodeUnit();
     if (low < 0xDC00 || low > 0xDFFF) return false;
-    code_point = 0x10000 + ((code_point - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
+    code_point =
+        0x10000 + ((code_point - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
   }
   if (out != nullptr) AppendUtf8(*out, code_point);
   return true;

@@ -30,8 +30,7 @@ struct JsonNumber {
 // leave to the general parser; after a false the pass is over.
 class JsonScan {
  public:
-  explicit JsonScan(std::string_view text)
-      : at_(text.data()), end_(text.data() + text.size()) {}
+  explicit JsonScan(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
 
   // The first byte of the next token, past white space; '\0' at the end.
   char Peek();

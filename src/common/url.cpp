@@ -194,8 +194,8 @@ base::Result<std::string> BuildAddress(std::string_view base_address, std::strin
   };
   thread_local std::optional<Last> last;
   if (!last || last->base_address != base_address || last->endpoint != endpoint) {
-    last = Last{std::string(base_address), std::string(endpoint),
-                JoinAddress(base_address, endpoint)};
+    last =
+        Last{std::string(base_address), std::string(endpoint), JoinAddress(base_address, endpoint)};
   }
   return last->joined;
 }

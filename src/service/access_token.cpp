@@ -152,9 +152,9 @@ void Remember(const std::string& path, const std::string& key, platform::FileRea
               std::int64_t seen_at_ns, const TokenResult& result) {
   const bool vouches = file.stamp.has_value() && StampVouches(*file.stamp, seen_at_ns);
   std::lock_guard<std::mutex> lock(RememberedMutex());
-  RememberedRead() = Remembered{path,          key,     std::move(file.bytes),
-                                file.stamp.value_or(platform::FileStamp{}),
-                                vouches,       result};
+  RememberedRead() =
+      Remembered{path,    key,   std::move(file.bytes), file.stamp.value_or(platform::FileStamp{}),
+                 vouches, result};
 }
 
 CacheRead ReadCache(const std::string& source_dir, const std::string& key) {

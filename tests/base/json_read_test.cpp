@@ -4,30 +4,13 @@
 
 #include <string>
 
+#include "support/same_json.hpp"
+
 namespace {
 
 using Json = nlohmann::json;
 
-// Equal as documents and as kinds: 1, 1u and 1.0 compare equal as values,
-// but a reader that turned one into another would change what is written back.
-bool Same(const Json& a, const Json& b) {
-  if (a.type() != b.type()) return false;
-  if (a.is_object()) {
-    if (a.size() != b.size()) return false;
-    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
-      if (x.key() != y.key() || !Same(x.value(), y.value())) return false;
-    }
-    return true;
-  }
-  if (a.is_array()) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (!Same(a[i], b[i])) return false;
-    }
-    return true;
-  }
-  return a == b;
-}
+using testsupport::SameJson;
 
 TEST(ReadJsonQuick, ReadsWhatTheGeneralParserReads) {
   const std::string cases[] = {
@@ -46,8 +29,8 @@ TEST(ReadJsonQuick, ReadsWhatTheGeneralParserReads) {
     const Json general = Json::parse(text, nullptr, false);
     ASSERT_TRUE(quick.has_value()) << text;
     ASSERT_FALSE(general.is_discarded()) << text;
-    EXPECT_TRUE(Same(*quick, general)) << text << "\nquick:   " << quick->dump()
-                                       << "\ngeneral: " << general.dump();
+    EXPECT_TRUE(SameJson(*quick, general))
+        << text << "\nquick:   " << quick->dump() << "\ngeneral: " << general.dump();
   }
 }
 
@@ -77,9 +60,9 @@ TEST(ReadJsonQuick, LeavesFaultsAndEdgeRulesToTheGeneralParser) {
       "\"\xED\xA0\x80\"",
       "{}\nx",
       std::string("{}\0garbage", 10),  // the general parser stops at NUL
-      "\xEF\xBB\xBF{}",                 // and skips a byte order mark
-      "1e400",                          // and refuses an overflow with its own text
-      "1234567890123456789",            // 19 digits: the range rules are its own
+      "\xEF\xBB\xBF{}",                // and skips a byte order mark
+      "1e400",                         // and refuses an overflow with its own text
+      "1234567890123456789",           // 19 digits: the range rules are its own
       "-9223372036854775809",
       std::string(129, '[') + std::string(129, ']'),
   };
