@@ -149,7 +149,12 @@ constexpr const char* kRedacted = "xxxxx";
 // The password libcurl reads from `url`; "" when it reads none or no address.
 std::string PasswordIn(const std::string& url) {
   curl::Url parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return "";
+  // Any scheme: a libcurl built for HTTP alone would otherwise refuse the
+  // address and leave its password in the text.
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+                     CURLUE_OK) {
+    return "";
+  }
   return curl::UrlPart(parsed.get(), CURLUPART_PASSWORD);
 }
 
@@ -219,7 +224,7 @@ std::string RedactUrl(const std::string& url) {
     break;
   }
   curl::Url parsed(curl_url());
-  curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
+  curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
   curl_url_set(parsed.get(), CURLUPART_PASSWORD, kRedacted, 0);
   return curl::UrlPart(parsed.get(), CURLUPART_URL);
 }

@@ -22,7 +22,10 @@ void Require(bool condition) {
 // The password libcurl reads from `url`; "" when it reads none or no address.
 std::string PasswordOf(const std::string& url) {
   common::curl::Url parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return "";
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+                     CURLUE_OK) {
+    return "";
+  }
   return common::curl::UrlPart(parsed.get(), CURLUPART_PASSWORD);
 }
 
@@ -32,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\n');
   const std::string_view base = input.substr(0, split);
-  const std::string_view endpoint =
-      split == std::string_view::npos ? std::string_view("/open/v1/user_info")
-                                      : input.substr(split + 1);
+  const std::string_view endpoint = split == std::string_view::npos
+                                        ? std::string_view("/open/v1/user_info")
+                                        : input.substr(split + 1);
 
   base::Result<std::string> built = common::BuildAddress(base, endpoint);
   if (built) {
