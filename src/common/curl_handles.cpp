@@ -3,23 +3,45 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace common::curl {
 namespace {
+struct Pool;
+}  // namespace
 
-// A share handle and the locks libcurl asks for while several threads use it.
-struct SharedCache {
-  CURLSH* handle = nullptr;
-  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+// A lent handle with the header lines it sends, kept together so that the
+// list outlives every transfer that may still point at it.
+struct Easy::Kept {
+  CURL* handle = nullptr;
+  Pool* home = nullptr;
+  bool configured = false;
+  std::string header_text;  // what `lines` was built from
+  HeaderList lines;
 };
 
+namespace {
+
+// The caches shared by the handles of one extra CA file, the locks libcurl
+// asks for while several threads use them, and the idle handles.
+struct Pool {
+  CURLSH* share = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  std::mutex idle_mutex;
+  std::vector<Easy::Kept*> idle;
+};
+
+// A few idle handles cover the calls that run at once; handles beyond that
+// are freed rather than kept for a burst that may not come again.
+constexpr size_t kKeptIdle = 8;
+
 void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-  static_cast<SharedCache*>(user)->locks[data].lock();
+  static_cast<Pool*>(user)->locks[data].lock();
 }
 
 void Unlock(CURL*, curl_lock_data data, void* user) {
-  static_cast<SharedCache*>(user)->locks[data].unlock();
+  static_cast<Pool*>(user)->locks[data].unlock();
 }
 
 void GlobalInit() {
@@ -27,70 +49,56 @@ void GlobalInit() {
   (void)result;
 }
 
-SharedCache* NewSharedCache() {
-  auto* cache = new SharedCache;
-  cache->handle = curl_share_init();
-  if (cache->handle == nullptr) return cache;
-  curl_share_setopt(cache->handle, CURLSHOPT_LOCKFUNC, Lock);
-  curl_share_setopt(cache->handle, CURLSHOPT_UNLOCKFUNC, Unlock);
-  curl_share_setopt(cache->handle, CURLSHOPT_USERDATA, cache);
-  curl_share_setopt(cache->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-  curl_share_setopt(cache->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-  curl_share_setopt(cache->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  return cache;
+Pool* NewPool() {
+  auto* pool = new Pool;
+  pool->share = curl_share_init();
+  if (pool->share == nullptr) return pool;
+  curl_share_setopt(pool->share, CURLSHOPT_LOCKFUNC, Lock);
+  curl_share_setopt(pool->share, CURLSHOPT_UNLOCKFUNC, Unlock);
+  curl_share_setopt(pool->share, CURLSHOPT_USERDATA, pool);
+  curl_share_setopt(pool->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+  curl_share_setopt(pool->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  curl_share_setopt(pool->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  return pool;
 }
 
-CURLSH* SharedHandle(const std::string& extra_ca_file) {
+Pool& PoolFor(const std::string& extra_ca_file) {
   // Never freed: a call still running on another thread while the process
   // exits must not find its cache gone, and the OS closes the sockets anyway.
   static std::mutex mutex;
-  static auto* caches = new std::map<std::string, SharedCache*>;
+  static auto* pools = new std::map<std::string, Pool*>;
   std::lock_guard lock(mutex);
-  SharedCache*& cache = (*caches)[extra_ca_file];
-  if (cache == nullptr) cache = NewSharedCache();
-  return cache->handle;
+  Pool*& pool = (*pools)[extra_ca_file];
+  if (pool == nullptr) pool = NewPool();
+  return *pool;
 }
 
-// Idle easy handles. A few cover the calls that run at once; handles beyond
-// that are freed rather than kept for a burst that may not come again.
-class IdleHandles {
- public:
-  CURL* Take() {
-    {
-      std::lock_guard lock(mutex_);
-      if (!idle_.empty()) {
-        CURL* handle = idle_.back();
-        idle_.pop_back();
-        return handle;
-      }
+Easy::Kept* TakeIdle(Pool& pool) {
+  std::lock_guard lock(pool.idle_mutex);
+  if (pool.idle.empty()) return nullptr;
+  Easy::Kept* kept = pool.idle.back();
+  pool.idle.pop_back();
+  return kept;
+}
+
+Easy::Kept* MakeHandle(Pool& pool) {
+  CURL* handle = curl_easy_init();
+  if (handle == nullptr) return nullptr;
+  if (pool.share != nullptr) curl_easy_setopt(handle, CURLOPT_SHARE, pool.share);
+  return new Easy::Kept{handle, &pool, false, {}, {}};
+}
+
+void GiveBack(Easy::Kept* kept) {
+  Pool& pool = *kept->home;
+  {
+    std::lock_guard lock(pool.idle_mutex);
+    if (pool.idle.size() < kKeptIdle) {
+      pool.idle.push_back(kept);
+      return;
     }
-    return curl_easy_init();
   }
-
-  void Give(CURL* handle) {
-    // Settings point into the finished transfer's state; none may survive it.
-    // The share stays attached, and is set anew by the next lender.
-    curl_easy_reset(handle);
-    {
-      std::lock_guard lock(mutex_);
-      if (idle_.size() < kKept) {
-        idle_.push_back(handle);
-        return;
-      }
-    }
-    curl_easy_cleanup(handle);
-  }
-
- private:
-  static constexpr size_t kKept = 8;
-  std::mutex mutex_;
-  std::vector<CURL*> idle_;
-};
-
-IdleHandles& Idle() {
-  // Never freed, like the caches the handles are attached to.
-  static auto* idle = new IdleHandles;
-  return *idle;
+  curl_easy_cleanup(kept->handle);
+  delete kept;
 }
 
 }  // namespace
@@ -99,8 +107,18 @@ HeaderList::~HeaderList() {
   curl_slist_free_all(head_);
 }
 
-bool HeaderList::Append(const std::string& line) {
-  curl_slist* grown = curl_slist_append(head_, line.c_str());
+HeaderList::HeaderList(HeaderList&& other) noexcept : head_(std::exchange(other.head_, nullptr)) {}
+
+HeaderList& HeaderList::operator=(HeaderList&& other) noexcept {
+  if (this != &other) {
+    curl_slist_free_all(head_);
+    head_ = std::exchange(other.head_, nullptr);
+  }
+  return *this;
+}
+
+bool HeaderList::Append(const char* line) {
+  curl_slist* grown = curl_slist_append(head_, line);
   if (grown == nullptr) return false;
   head_ = grown;
   return true;
@@ -108,13 +126,48 @@ bool HeaderList::Append(const std::string& line) {
 
 Easy::Easy(const std::string& extra_ca_file) {
   GlobalInit();
-  handle_ = Idle().Take();
-  if (handle_ == nullptr) return;
-  if (CURLSH* share = SharedHandle(extra_ca_file)) curl_easy_setopt(handle_, CURLOPT_SHARE, share);
+  Pool& pool = PoolFor(extra_ca_file);
+  kept_ = TakeIdle(pool);
+  if (kept_ == nullptr) kept_ = MakeHandle(pool);
 }
 
 Easy::~Easy() {
-  if (handle_ != nullptr) Idle().Give(handle_);
+  if (kept_ != nullptr) GiveBack(kept_);
+}
+
+CURL* Easy::get() const {
+  return kept_ != nullptr ? kept_->handle : nullptr;
+}
+
+bool Easy::fresh() const {
+  return !kept_->configured;
+}
+
+void Easy::Configured() {
+  kept_->configured = true;
+}
+
+bool Easy::SendHeaderLines(std::string_view lines) {
+  if (kept_->header_text == lines) return true;
+  // NUL-ended copies of the lines, read in place by libcurl's list builder.
+  std::string text(lines);
+  for (char& c : text) {
+    if (c == '\n') c = '\0';
+  }
+  HeaderList list;
+  for (size_t start = 0; start < text.size();
+       start += std::char_traits<char>::length(&text[start]) + 1) {
+    if (!list.Append(&text[start])) {
+      curl_easy_setopt(kept_->handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+      kept_->lines = HeaderList();
+      kept_->header_text.clear();
+      return false;
+    }
+  }
+  curl_easy_setopt(kept_->handle, CURLOPT_HTTPHEADER, list.get());
+  kept_->lines = std::move(list);
+  kept_->header_text.assign(lines);
+  return true;
 }
 
 std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags) {

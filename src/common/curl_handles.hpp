@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace common::curl {
 
@@ -13,16 +14,18 @@ struct UrlCleanup {
 
 using Url = std::unique_ptr<CURLU, UrlCleanup>;
 
-// Header lines owned for the life of one transfer.
+// Header lines owned for as long as a handle sends them.
 class HeaderList {
  public:
   HeaderList() = default;
   ~HeaderList();
+  HeaderList(HeaderList&& other) noexcept;
+  HeaderList& operator=(HeaderList&& other) noexcept;
   HeaderList(const HeaderList&) = delete;
   HeaderList& operator=(const HeaderList&) = delete;
 
   // False when memory runs out; the list keeps what it had.
-  bool Append(const std::string& line);
+  bool Append(const char* line);
   [[nodiscard]] curl_slist* get() const { return head_; }
 
  private:
@@ -36,9 +39,13 @@ std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0);
 // connections, TLS sessions and DNS answers kept for the given extra CA file.
 // Connections verified against one set of trusted CAs are never handed to a
 // call that trusts a different set, so each distinct file has a cache of its
-// own. Handles are kept between transfers (making one costs several system
-// calls and allocations) and come back with every setting cleared, so that
-// nothing of one transfer reaches the next. Null when libcurl cannot make one.
+// own, and handles of its own. Handles are kept between transfers with their
+// settings: making one costs several system calls and allocations, and
+// clearing and remaking its settings costs more than the rest of our part of a
+// call. So a borrower makes the settings every transfer shares once, while
+// `fresh()`, and then calls `Configured()`; it sets on every transfer each setting that may differ
+// from the last one, and unsets those pointing into its own state before giving the handle back.
+// Null when libcurl cannot make one.
 class Easy {
  public:
   explicit Easy(const std::string& extra_ca_file);
@@ -46,11 +53,22 @@ class Easy {
   Easy(const Easy&) = delete;
   Easy& operator=(const Easy&) = delete;
 
-  [[nodiscard]] CURL* get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
+  [[nodiscard]] CURL* get() const;
+  explicit operator bool() const { return kept_ != nullptr; }
+  // True until `Configured()` was called for the handle.
+  [[nodiscard]] bool fresh() const;
+  void Configured();
+
+  // Sends `lines`, one header line per '\n'-ended line, with this transfer
+  // and later ones until other lines are given. libcurl's list is rebuilt
+  // only when the lines change. False when memory runs out; the handle then
+  // sends no header lines of ours.
+  bool SendHeaderLines(std::string_view lines);
+
+  struct Kept;
 
  private:
-  CURL* handle_ = nullptr;
+  Kept* kept_ = nullptr;
 };
 
 }  // namespace common::curl

@@ -69,17 +69,26 @@ void DropBodyFields(HeaderFields& fields) {
   });
 }
 
-bool AppendHeaderLines(const HeaderFields& fields, bool cross_origin, curl::HeaderList& lines) {
-  bool ok = true;
+std::string HeaderLines(const HeaderFields& fields, bool cross_origin) {
+  std::string lines;
   for (const auto& [name, value] : fields) {
     if (cross_origin && IsOriginBound(name)) continue;
     // "Name;" is libcurl's way to send a header with an empty value.
-    ok = ok && lines.Append(value.empty() ? name + ";" : name + ": " + value);
+    lines += name;
+    if (value.empty()) {
+      lines += ';';
+    } else {
+      lines += ": ";
+      lines += value;
+    }
+    lines += '\n';
   }
   for (std::string_view name : {"Accept", "Expect", "Content-Type"}) {
-    if (!HasField(fields, name)) ok = ok && lines.Append(std::string(name) + ":");
+    if (HasField(fields, name)) continue;
+    lines += name;
+    lines += ":\n";
   }
-  return ok;
+  return lines;
 }
 
 }  // namespace http

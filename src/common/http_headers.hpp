@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "common/curl_handles.hpp"
 #include "common/http_request.hpp"
 
 namespace common {
@@ -36,8 +35,8 @@ void DropBodyFields(HeaderFields& fields);
 // hop to another origin. libcurl's own "Accept", "Expect" and form
 // "Content-Type" are blanked unless the caller set them: the request carries
 // no header beyond the caller's, "User-Agent" and what HTTP itself needs.
-// False when memory runs out.
-bool AppendHeaderLines(const HeaderFields& fields, bool cross_origin, curl::HeaderList& lines);
+// Each line ends in '\n', which no name or value may hold.
+std::string HeaderLines(const HeaderFields& fields, bool cross_origin);
 
 }  // namespace http
 }  // namespace common

@@ -39,9 +39,13 @@ class Setter {
   CURLcode first_error_ = CURLE_OK;
 };
 
+// A kept handle still holds the last transfer's method, so every path sets
+// all of what chooses one: the body, "no body" and the method's name.
 void SetMethodAndBody(Setter& set, const HopRequest& hop) {
   const std::string& method = hop.method;
+  const char* const kNone = nullptr;
   if (method == "HEAD") {
+    set(CURLOPT_CUSTOMREQUEST, kNone);
     set(CURLOPT_NOBODY, 1L);
     return;
   }
@@ -49,40 +53,45 @@ void SetMethodAndBody(Setter& set, const HopRequest& hop) {
   // them without one.
   bool has_body = !hop.body.empty() || method == "POST" || method == "PUT" || method == "PATCH";
   if (has_body) {
+    set(CURLOPT_NOBODY, 0L);
     set(CURLOPT_POSTFIELDS, hop.body.data());
     set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body.size()));
-    if (method != "POST") set(CURLOPT_CUSTOMREQUEST, method.c_str());
-  } else if (method == "GET") {
-    set(CURLOPT_HTTPGET, 1L);
-  } else {
-    set(CURLOPT_CUSTOMREQUEST, method.c_str());
+    set(CURLOPT_CUSTOMREQUEST, method == "POST" ? kNone : method.c_str());
+    return;
   }
+  set(CURLOPT_HTTPGET, 1L);  // also clears "no body"
+  set(CURLOPT_CUSTOMREQUEST, method == "GET" ? kNone : method.c_str());
 }
 
 // Everything one hop needs besides the handle, alive until it ends.
 struct HopState {
-  curl::HeaderList lines = {};
   http::ReplyReceiver reply = {};
   tls::CaFile extra_ca;
   std::array<char, CURL_ERROR_SIZE> detail{};
 };
 
-CURLcode Configure(CURL* easy, const HopRequest& hop, const HttpOptions& options,
-                   std::chrono::milliseconds remaining, HopState& state) {
+// What every transfer of a handle shares, set once when the handle is new.
+CURLcode ConfigureHandle(CURL* easy) {
   Setter set(easy);
-  set(CURLOPT_URL, hop.url.c_str());
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_FOLLOWLOCATION, 0L);  // redirects are ours, to keep tokens at home
   set(CURLOPT_NOSIGNAL, 1L);
-  set(CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
   set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
   set(CURLOPT_PATH_AS_IS, 1L);
   set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  set(CURLOPT_ERRORBUFFER, state.detail.data());
-  set(CURLOPT_HTTPHEADER, state.lines.get());
   set(CURLOPT_HEADERFUNCTION, http::OnReplyHeader);
-  set(CURLOPT_HEADERDATA, &state.reply);
   set(CURLOPT_WRITEFUNCTION, http::OnReplyBody);
+  return set.first_error();
+}
+
+// What may differ from the handle's last transfer.
+CURLcode ConfigureHop(CURL* easy, const HopRequest& hop, const HttpOptions& options,
+                      std::chrono::milliseconds remaining, HopState& state) {
+  Setter set(easy);
+  set(CURLOPT_URL, hop.url.c_str());
+  set(CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
+  set(CURLOPT_ERRORBUFFER, state.detail.data());
+  set(CURLOPT_HEADERDATA, &state.reply);
   set(CURLOPT_WRITEDATA, &state.reply);
   if (!options.extra_ca_file.empty()) {
     if (CURLcode trusted = tls::TrustCaFile(easy, state.extra_ca); trusted != CURLE_OK) {
@@ -92,6 +101,26 @@ CURLcode Configure(CURL* easy, const HopRequest& hop, const HttpOptions& options
   SetMethodAndBody(set, hop);
   return set.first_error();
 }
+
+// Unsets, when a hop ends, the settings that point into its state and body,
+// so that the kept handle holds no pointer into memory about to be freed.
+class HopSettings {
+ public:
+  explicit HopSettings(CURL* easy) : easy_(easy) {}
+  ~HopSettings() {
+    void* const kNone = nullptr;
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, kNone);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, kNone);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, kNone);
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, kNone);
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, kNone);
+  }
+  HopSettings(const HopSettings&) = delete;
+  HopSettings& operator=(const HopSettings&) = delete;
+
+ private:
+  CURL* easy_;
+};
 
 // The error text of a failed transfer, most telling cause first.
 std::string TransferError(CURLcode result, const HopState& state, const HttpOptions& options) {
@@ -132,13 +161,21 @@ HopResult PerformHop(const HopRequest& hop, const HttpOptions& options,
   if (remaining.count() <= 0)
     return Done(Failure(hop, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
   curl::Easy easy(options.extra_ca_file);
+  if (!easy) return Done(Failure(hop, curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
+  if (easy.fresh()) {
+    if (CURLcode set = ConfigureHandle(easy.get()); set != CURLE_OK) {
+      return Done(Failure(hop, curl_easy_strerror(set)));
+    }
+    easy.Configured();
+  }
   HopState state{.extra_ca = {options.extra_ca_file}};
   state.reply.max_body = options.max_reply_bytes;
   state.reply.expects_body = hop.method != "HEAD";
-  if (!easy || !http::AppendHeaderLines(hop.headers, hop.cross_origin, state.lines)) {
+  HopSettings unset_at_end(easy.get());
+  if (!easy.SendHeaderLines(http::HeaderLines(hop.headers, hop.cross_origin))) {
     return Done(Failure(hop, curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
   }
-  if (CURLcode set = Configure(easy.get(), hop, options, remaining, state); set != CURLE_OK) {
+  if (CURLcode set = ConfigureHop(easy.get(), hop, options, remaining, state); set != CURLE_OK) {
     return Done(Failure(hop, curl_easy_strerror(set)));
   }
   if (CURLcode result = curl_easy_perform(easy.get()); result != CURLE_OK) {

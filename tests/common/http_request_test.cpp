@@ -161,6 +161,55 @@ TEST_F(HttpRequestTest, SendsExactlyTheCallersRequest) {
   }
 }
 
+// Handles and their settings are kept from one exchange to the next on a
+// thread; every shape of request follows every other, and the second must go
+// out as if it were the first.
+TEST_F(HttpRequestTest, NothingOfOneRequestReachesTheNext) {
+  struct Shape {
+    std::string method, body;
+    HeaderMap headers;
+  };
+  const std::vector<Shape> shapes = {
+      {"GET", "", {{"X-Shape", "GET"}, {"Accept", "text/plain"}}},
+      {"HEAD", "", {{"X-Shape", "HEAD"}}},
+      {"POST", R"({"a":1})", {{"X-Shape", "POST"}, {"Content-Type", "application/json"}}},
+      {"PUT", "put body", {{"X-Shape", "PUT"}}},
+      {"PATCH", "", {{"X-Shape", "PATCH"}}},
+      {"DELETE", "", {{"X-Shape", "DELETE"}}},
+      {"OPTIONS", "", {}},
+  };
+  for (const Shape& shape : shapes) {
+    if (shape.method != "HEAD") api_.Reply(shape.method, "/s/" + shape.method, Reply(200, "reply"));
+  }
+  api_.Reply("GET", "/s/HEAD", Reply(200, "reply"));
+  for (const Shape& first : shapes) {
+    for (const Shape& second : shapes) {
+      SCOPED_TRACE(first.method + " then " + second.method);
+      EXPECT_EQ(ErrorOf(Call(Url("/s/" + first.method), first.method, first.body, first.headers)),
+                "");
+      api_.ClearRequests();
+      HttpResponse response =
+          Call(Url("/s/" + second.method), second.method, second.body, second.headers);
+      EXPECT_EQ(ErrorOf(response), "");
+      EXPECT_EQ(response.body, second.method == "HEAD" ? "" : "reply");
+      std::vector<RecordedRequest> requests = api_.Requests();
+      ASSERT_EQ(requests.size(), 1u);
+      const RecordedRequest& got = requests[0];
+      EXPECT_EQ(got.method, second.method);
+      EXPECT_EQ(got.target, "/s/" + second.method);
+      EXPECT_EQ(got.body, second.body);
+      bool sends_length = !second.body.empty() || second.method == "POST" ||
+                          second.method == "PUT" || second.method == "PATCH";
+      EXPECT_EQ(got.Header("Content-Length"),
+                sends_length ? std::to_string(second.body.size()) : "");
+      for (const char* name : {"X-Shape", "Accept", "Content-Type"}) {
+        auto given = second.headers.find(name);
+        EXPECT_EQ(got.Header(name), given == second.headers.end() ? "" : given->second) << name;
+      }
+    }
+  }
+}
+
 TEST_F(HttpRequestTest, ReturnsAnyStatusAndDecodesOnlyExactBr) {
   const std::string json =
       R"({"code":0,"msg":"ok","data":{"text":")" + std::string(300, 'z') + R"("}})";
