@@ -50,6 +50,7 @@ bool IsToken(std::string_view text) {
 
 base::Result<HeaderFields> FormHeaders(const HeaderMap& given) {
   HeaderFields fields;
+  fields.reserve(given.size() + 1);
   for (const auto& [raw_name, value] : given) {
     std::string name = CanonicalHeaderKey(raw_name);
     if (!IsToken(name)) return base::Fail("invalid header field name \"" + name + "\"");
@@ -70,7 +71,10 @@ void DropBodyFields(HeaderFields& fields) {
 }
 
 std::string HeaderLines(const HeaderFields& fields, bool cross_origin) {
+  std::size_t size = sizeof "Accept:\nExpect:\nContent-Type:\n";
+  for (const auto& [name, value] : fields) size += name.size() + value.size() + 3;
   std::string lines;
+  lines.reserve(size);
   for (const auto& [name, value] : fields) {
     if (cross_origin && IsOriginBound(name)) continue;
     // "Name;" is libcurl's way to send a header with an empty value.
