@@ -50,6 +50,8 @@ class JsonScan {
   bool Skip();
   // Nothing but white space is left.
   bool Finished();
+  // Just past what was consumed.
+  [[nodiscard]] const char* position() const { return at_; }
 
  private:
   const char* at_;

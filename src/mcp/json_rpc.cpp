@@ -139,6 +139,53 @@ std::optional<std::string_view> PlainId(std::string_view line, size_t& at) {
 
 }  // namespace
 
+namespace {
+
+// The object at line[at], to its closing brace; `at` ends just past it.
+std::optional<std::string_view> PlainObject(std::string_view line, size_t& at) {
+  if (at >= line.size() || line[at] != '{') return std::nullopt;
+  base::JsonScan scan(line.substr(at));
+  if (!scan.Skip()) return std::nullopt;
+  const size_t start = at;
+  at = static_cast<size_t>(scan.position() - line.data());
+  return line.substr(start, at - start);
+}
+
+// Params at line[at]: "{}", or members "name" (plain text) and "arguments"
+// (an object), each at most once.
+bool ReadPlainParams(std::string_view line, size_t& at, PlainRequest& request) {
+  if (line.substr(at, 2) == "{}") {
+    at += 2;
+    return true;
+  }
+  if (at >= line.size() || line[at] != '{') return false;
+  ++at;
+  bool seen_arguments = false;
+  for (;;) {
+    const std::optional<std::string_view> key = PlainText(line, at);
+    if (!key || at >= line.size() || line[at] != ':') return false;
+    ++at;
+    if (*key == "name" && !request.named) {
+      const std::optional<std::string_view> name = PlainText(line, at);
+      if (!name) return false;
+      request.named = true;
+      request.name = *name;
+    } else if (*key == "arguments" && !seen_arguments) {
+      const std::optional<std::string_view> arguments = PlainObject(line, at);
+      if (!arguments) return false;
+      seen_arguments = true;
+      request.arguments = *arguments;
+    } else {
+      return false;
+    }
+    if (at >= line.size()) return false;
+    if (line[at++] == '}') return request.named;
+    if (line[at - 1] != ',') return false;
+  }
+}
+
+}  // namespace
+
 std::optional<PlainRequest> ReadPlainRequest(std::string_view line) {
   if (line.size() < 2 || line.front() != '{') return std::nullopt;
   PlainRequest request;
@@ -163,8 +210,7 @@ std::optional<PlainRequest> ReadPlainRequest(std::string_view line) {
       request.method = *method;
     } else if (*key == "params" && !seen_params) {
       seen_params = true;
-      if (line.substr(at, 2) != "{}") return std::nullopt;
-      at += 2;
+      if (!ReadPlainParams(line, at, request)) return std::nullopt;
     } else {
       return std::nullopt;
     }
@@ -257,7 +303,7 @@ std::string LineHeadForIdText(std::string_view id_text, size_t room) {
 }
 
 std::string LineHead(const Json& id, size_t room) {
-  return LineHeadForIdText(id.dump(-1, ' ', false, Json::error_handler_t::replace), room);
+  return LineHeadForIdText(IdText(id), room);
 }
 
 std::string ResultTail(std::string line, std::string_view result) {
@@ -278,13 +324,21 @@ std::string ResultLineForIdText(std::string_view id_text, std::string_view resul
 }
 
 std::string ErrorLine(const Json& id, int code, std::string_view message) {
-  std::string line = LineHead(id, message.size() + 48);
+  return ErrorLineForIdText(IdText(id), code, message);
+}
+
+std::string ErrorLineForIdText(std::string_view id_text, int code, std::string_view message) {
+  std::string line = LineHeadForIdText(id_text, message.size() + 48);
   line += R"(,"error":{"code":)";
   line += std::to_string(code);
   line += R"(,"message":)";
   AppendQuoted(line, message);
   line += "}}";
   return line;
+}
+
+std::string IdText(const Json& id) {
+  return id.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace mcp::jsonrpc

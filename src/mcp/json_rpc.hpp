@@ -24,13 +24,18 @@ inline constexpr int kMaxNesting = 512;
 std::optional<Json> ReadLine(std::string_view line);
 
 // A request in the shape clients send most, read without the parser: one
-// object with no white space whose members are "jsonrpc":"2.0", an id of
-// plain digits or plain printable ASCII text, a method of plain text and at
-// most empty params, each once, in any order. Any other line gives nullopt
-// and goes to ReadLine; for a line that fits, the parser would find the same.
+// object with no white space outside its arguments whose members are "jsonrpc":"2.0", an id of
+// plain digits or plain printable ASCII text, a method of plain text and
+// params, each once, in any order. Params may be absent, empty, or hold a
+// "name" of plain text and an "arguments" object, each once. Any other line
+// gives nullopt and goes to ReadLine; for a line that fits, the parser would
+// find the same.
 struct PlainRequest {
   std::string_view id_text;  // the id as written, quotes included
   std::string_view method;
+  bool named = false;          // params held a "name"
+  std::string_view name;       // its text, without quotes
+  std::string_view arguments;  // the "arguments" object as written; "" when absent
 };
 std::optional<PlainRequest> ReadPlainRequest(std::string_view line);
 
@@ -45,5 +50,8 @@ std::string ResultLine(const Json& id, std::string_view result);
 // The same, with the id's JSON text as it stands (a PlainRequest's id_text).
 std::string ResultLineForIdText(std::string_view id_text, std::string_view result);
 std::string ErrorLine(const Json& id, int code, std::string_view message);
+std::string ErrorLineForIdText(std::string_view id_text, int code, std::string_view message);
+// An id's JSON text as the answer lines write it.
+std::string IdText(const Json& id);
 
 }  // namespace mcp::jsonrpc

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "base/json_read.hpp"
 #include "mcp/base64.hpp"
 #include "mcp/failure.hpp"
 #include "mcp/json_rpc.hpp"
@@ -100,6 +101,9 @@ struct Server::Impl {
   std::string_view ToolsResult(std::map<std::string, Entry>::iterator first);
 
   std::optional<std::string> Handle(std::string_view line);
+  // The answer to a plain request of the kinds most sent; nullopt leaves the
+  // line to the general reader.
+  std::optional<std::string> AnswerPlain(const jsonrpc::PlainRequest& plain);
   std::string Dispatch(const Json& id, const std::string& method, const Json& message);
 
   // Every method this server decodes: the params it reads and its answer.
@@ -114,6 +118,7 @@ struct Server::Impl {
   std::string Ping(const Json& id, const Json& params);
   std::string ListTools(const Json& id, const Json& params);
   std::string CallTool(const Json& id, const Json& params);
+  std::string RunTool(std::string_view id_text, CallToolRequest request);
   std::string SetLevel(const Json& id, const Json& params);
   std::string ListResources(const Json& id, const Json& params);
   std::string ListResourceTemplates(const Json& id, const Json& params);
@@ -171,10 +176,7 @@ std::optional<std::string> Server::Impl::Handle(std::string_view line) {
   // Pings and full tool lists are most of what a session sends; in their
   // usual shape they are answered without building a document.
   if (std::optional<jsonrpc::PlainRequest> plain = jsonrpc::ReadPlainRequest(line)) {
-    if (plain->method == "ping") return jsonrpc::ResultLineForIdText(plain->id_text, "{}");
-    if (plain->method == "tools/list" && has_tools) {
-      return jsonrpc::ResultLineForIdText(plain->id_text, ToolsResult(tools.begin()));
-    }
+    if (std::optional<std::string> answer = AnswerPlain(*plain)) return answer;
   }
   std::optional<Json> parsed = jsonrpc::ReadLine(line);
   if (!parsed) return ErrorLine(nullptr, jsonrpc::kParseError, "Parse error");
@@ -288,21 +290,48 @@ void Server::Impl::BuildListed() {
   listed_current = true;
 }
 
-std::string Server::Impl::CallTool(const Json& id, const Json& params) {
-  if (!has_tools) return ErrorLine(id, jsonrpc::kMethodNotFound, "tools not supported");
-  CallToolRequest request;
-  request.method = "tools/call";
-  request.name = TextMember(params, "name");
-  auto found = tools.find(request.name);
-  if (found == tools.end()) {
-    return ErrorLine(id, jsonrpc::kInvalidParams,
-                     "tool '" + request.name + "' not found: tool not found");
+std::optional<std::string> Server::Impl::AnswerPlain(const jsonrpc::PlainRequest& plain) {
+  if (!plain.named) {
+    if (plain.method == "ping") return jsonrpc::ResultLineForIdText(plain.id_text, "{}");
+    if (plain.method == "tools/list" && has_tools) {
+      return jsonrpc::ResultLineForIdText(plain.id_text, ToolsResult(tools.begin()));
+    }
+    return std::nullopt;
   }
+  if (plain.method != "tools/call") return std::nullopt;
+  CallToolRequest request;
+  request.name = plain.name;
+  if (!plain.arguments.empty()) {
+    // Arguments the quick reader leaves (lone surrogates, say) need the
+    // repairs of the general reader.
+    std::optional<Json> arguments = base::ReadJsonQuick(plain.arguments);
+    if (!arguments) return std::nullopt;
+    request.arguments = std::move(arguments);
+  }
+  return RunTool(plain.id_text, std::move(request));
+}
+
+std::string Server::Impl::CallTool(const Json& id, const Json& params) {
+  CallToolRequest request;
+  request.name = TextMember(params, "name");
   if (const Json& arguments = Member(params, "arguments"); !arguments.is_null()) {
     request.arguments = arguments;
-    NumbersToDouble(*request.arguments);
   }
   request.meta = Member(params, "_meta");
+  return RunTool(jsonrpc::IdText(id), std::move(request));
+}
+
+std::string Server::Impl::RunTool(std::string_view id_text, CallToolRequest request) {
+  if (!has_tools) {
+    return jsonrpc::ErrorLineForIdText(id_text, jsonrpc::kMethodNotFound, "tools not supported");
+  }
+  request.method = "tools/call";
+  auto found = tools.find(request.name);
+  if (found == tools.end()) {
+    return jsonrpc::ErrorLineForIdText(id_text, jsonrpc::kInvalidParams,
+                                       "tool '" + request.name + "' not found: tool not found");
+  }
+  if (request.arguments) NumbersToDouble(*request.arguments);
 
   // Built anew for every call, last entry first, so the first registered
   // middleware sees the call before all others. Without a recovery entry an
@@ -316,8 +345,11 @@ std::string Server::Impl::CallTool(const Json& id, const Json& params) {
   };
   ToolResponse response =
       GuardedCall("unhandled exception in", run, orvane::CallContext{}, request);
-  if (response.error) return ErrorLine(id, jsonrpc::kInternalError, *response.error);
-  return ResultLine(id, ToolResultText(std::move(response.result).value_or(CallToolResult{})));
+  if (response.error) {
+    return jsonrpc::ErrorLineForIdText(id_text, jsonrpc::kInternalError, *response.error);
+  }
+  return jsonrpc::ResultLineForIdText(
+      id_text, ToolResultText(std::move(response.result).value_or(CallToolResult{})));
 }
 
 std::string Server::Impl::SetLevel(const Json& id, const Json& params) {

@@ -64,7 +64,15 @@ class LineTable : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(LineTable, AnswersExactly) {
   mcp::Server server = TestServer();
-  EXPECT_EQ(server.HandleLine(GetParam().line), GetParam().answer) << GetParam().line;
+  const std::string& line = GetParam().line;
+  EXPECT_EQ(server.HandleLine(line), GetParam().answer) << line;
+  // Requests of the usual shapes are answered without the general reader; a
+  // blank after the brace sends the same request through it, and the answer
+  // must not change.
+  if (line.size() > 1 && line[0] == '{') {
+    const std::string spaced = "{ " + line.substr(1);
+    EXPECT_EQ(server.HandleLine(spaced), GetParam().answer) << spaced;
+  }
 }
 
 const std::string kLevels = "debug, info, notice, warning, error, critical, alert, emergency";
@@ -249,6 +257,19 @@ INSTANTIATE_TEST_SUITE_P(
             Ok("1",
                R"({"content":[{"type":"text","text":"{\"arguments\":{\"a\":\"x�\",\"b\":\"�y\",)"
                R"(\"c\":\"�😀\",\"d\":\"\\\\ud800\"},\"meta\":null}"}]})")},
+        LineCase{"members_in_any_order_and_blanks_inside_arguments",
+                 R"({"params":{"arguments":{ "n" : 2, "list":[1,2.5,{"k":"v"}] },"name":"echo"},)"
+                 R"("id":"call-1","method":"tools/call","jsonrpc":"2.0"})",
+                 Ok(R"("call-1")",
+                    R"({"content":[{"type":"text","text":"{\"arguments\":{\"list\":[1.0,2.5,)"
+                    R"({\"k\":\"v\"}],\"n\":2.0},\"meta\":null}"}]})")},
+        LineCase{
+            "repeated_name_last_wins",
+            Req("1", "tools/call", R"({"name":"nope","name":"echo","arguments":{}})"),
+            Ok("1", R"({"content":[{"type":"text","text":"{\"arguments\":{},\"meta\":null}"}]})")},
+        LineCase{"arguments_before_a_missing_name",
+                 Req("1", "tools/call", R"({"arguments":{"a":1}})"),
+                 Err("1", -32602, "tool '' not found: tool not found")},
         LineCase{
             "arguments_absent", Req("1", "tools/call", R"({"name":"echo"})"),
             Ok("1",
