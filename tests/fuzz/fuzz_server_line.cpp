@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mcp/server.hpp"
 #include "server/bootstrap.hpp"
 #include "server/config/config.hpp"
 
@@ -48,6 +49,25 @@ mcp::Server& TheServer() {
   return server;
 }
 
+// A server whose one tool answers with what reached it, so that a request
+// read by the plain reader and the same request read by the general one can
+// be told apart by their answers.
+mcp::Server& EchoServer() {
+  static mcp::Server server = [] {
+    mcp::Server echo("echo", "1", {mcp::WithRecovery()});
+    echo.AddTool(mcp::Tool{"echo"},
+                 [](const orvane::CallContext&, const mcp::CallToolRequest& request) {
+                   const mcp::Json seen = {{"name", request.name},
+                                           {"arguments", request.arguments.value_or(nullptr)},
+                                           {"meta", request.meta}};
+                   return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(
+                       seen.dump(-1, ' ', false, mcp::Json::error_handler_t::replace)));
+                 });
+    return echo;
+  }();
+  return server;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -68,8 +88,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ::unsetenv("OPENAPI_CA_FILE");
   const std::string host = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort());
   ::setenv("OPENAPI_HOST", host.c_str(), 1);
-  for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY",
-                            "all_proxy"}) {
+  for (const char* proxy :
+       {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
     ::unsetenv(proxy);
   }
   if (auto error = config::StdioInit()) {
@@ -84,6 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   // The serving loop cuts its input at line feeds; a line never holds one.
   if (line.find('\n') != std::string_view::npos) return 0;
+  // A blank after the brace sends a request the plain reader would take
+  // through the general one instead; the answer must be the same.
+  if (line.size() > 1 && line.front() == '{') {
+    const std::string spaced = "{ " + std::string(line.substr(1));
+    Require(EchoServer().HandleLine(line) == EchoServer().HandleLine(spaced),
+            "plain and general readers differ", line);
+  }
   const std::optional<std::string> answer = TheServer().HandleLine(line);
   if (!answer) return 0;
 
