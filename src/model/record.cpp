@@ -137,8 +137,9 @@ bool FitsScanned(base::JsonScan& scan, const FieldType& type);
 bool RecordScanned(base::JsonScan& scan, const Record* record) {
   bool empty = false;
   if (!scan.Open('{', empty)) return false;
+  std::string key;  // one buffer for every name, most too long to fit inline
   for (bool more = !empty; more;) {
-    std::string key;
+    key.clear();
     if (!scan.Key(&key)) return false;
     const Field* field = record != nullptr ? FieldFor(*record, key) : nullptr;
     // Every member is held to its field, repeated names included: stricter
