@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "base/ascii.hpp"
 
@@ -15,9 +14,16 @@ namespace {
 constexpr std::array<std::string_view, 5> kOriginBoundFields = {
     "Access_token", "Authorization", "Www-Authenticate", "Cookie", "Cookie2"};
 
+constexpr std::array<bool, 256> kTokenChars = [] {
+  std::array<bool, 256> token{};
+  for (int c = '0'; c <= '9'; ++c) token[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) token[c] = token[c - 'a' + 'A'] = true;
+  for (char c : std::string_view("!#$%&'*+-.^_`|~")) token[static_cast<unsigned char>(c)] = true;
+  return token;
+}();
+
 bool IsTokenChar(unsigned char c) {
-  return std::isalnum(c) != 0 ||
-         std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+  return kTokenChars[c];
 }
 
 void SetField(HeaderFields& fields, const std::string& name, const std::string& value) {
@@ -101,9 +107,9 @@ std::string CanonicalHeaderKey(const std::string& name) {
   if (!http::IsToken(name)) return name;
   std::string canonical = name;
   bool upper = true;
+  // A token is ASCII, so the letter case is ASCII's.
   for (char& c : canonical) {
-    auto byte = static_cast<unsigned char>(c);
-    c = static_cast<char>(upper ? std::toupper(byte) : std::tolower(byte));
+    c = upper ? base::AsciiUpper(c) : base::AsciiLower(c);
     upper = c == '-';
   }
   return canonical;

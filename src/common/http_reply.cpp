@@ -98,13 +98,13 @@ std::size_t OnReplyHeader(char* data, std::size_t size, std::size_t count, void*
     if (!EndHeaders(reply)) return 0;
   } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
     std::string_view name = line.substr(0, colon);
-    std::string value(TrimBlanks(line.substr(colon + 1)));
+    std::string_view value = TrimBlanks(line.substr(colon + 1));
     if (base::EqualsIgnoringAsciiCase(name, "Content-Encoding") && !reply.content_encoding) {
-      reply.content_encoding = value;
+      reply.content_encoding.emplace(value);
     } else if (base::EqualsIgnoringAsciiCase(name, "Location") && !reply.location) {
-      reply.location = value;
+      reply.location.emplace(value);
     } else if (base::EqualsIgnoringAsciiCase(name, "Content-Length") && !reply.content_length) {
-      reply.content_length = value;
+      reply.content_length.emplace(value);
     }
   }
   return length;
