@@ -19,6 +19,9 @@ struct Easy::Kept {
   bool configured = false;
   std::string header_text;  // what `lines` was built from
   HeaderList lines;
+  std::string url_text;  // what `url` was parsed from, with `url_flags`
+  unsigned url_flags = 0;
+  Url url;
 };
 
 namespace {
@@ -85,7 +88,10 @@ Easy::Kept* MakeHandle(Pool& pool) {
   CURL* handle = curl_easy_init();
   if (handle == nullptr) return nullptr;
   if (pool.share != nullptr) curl_easy_setopt(handle, CURLOPT_SHARE, pool.share);
-  return new Easy::Kept{handle, &pool, false, {}, {}};
+  auto* kept = new Easy::Kept;
+  kept->handle = handle;
+  kept->home = &pool;
+  return kept;
 }
 
 void GiveBack(Easy::Kept* kept) {
@@ -168,6 +174,19 @@ bool Easy::SendHeaderLines(std::string_view lines) {
   kept_->lines = std::move(list);
   kept_->header_text.assign(lines);
   return true;
+}
+
+CURLU* Easy::ParsedUrl(const std::string& url, unsigned flags) {
+  if (kept_->url && kept_->url_text == url && kept_->url_flags == flags) return kept_->url.get();
+  kept_->url.reset();
+  Url parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), flags) != CURLUE_OK) {
+    return nullptr;
+  }
+  kept_->url = std::move(parsed);
+  kept_->url_text = url;
+  kept_->url_flags = flags;
+  return kept_->url.get();
 }
 
 std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags) {

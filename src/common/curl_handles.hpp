@@ -65,6 +65,12 @@ class Easy {
   // sends no header lines of ours.
   bool SendHeaderLines(std::string_view lines);
 
+  // `url` parsed with `flags`, kept with the handle while the same address
+  // comes again: libcurl takes a parsed address as it stands, which spares it
+  // parsing the text and printing it back on every transfer. Null when the
+  // address does not parse.
+  CURLU* ParsedUrl(const std::string& url, unsigned flags);
+
   struct Kept;
 
  private:

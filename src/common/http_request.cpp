@@ -84,11 +84,18 @@ CURLcode ConfigureHandle(CURL* easy) {
   return set.first_error();
 }
 
+// How libcurl parses an address it is given as text, with the settings above.
+constexpr unsigned kUrlFlags = CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS;
+
 // What may differ from the handle's last transfer.
-CURLcode ConfigureHop(CURL* easy, const HopRequest& hop, const HttpOptions& options,
+CURLcode ConfigureHop(curl::Easy& handle, const HopRequest& hop, const HttpOptions& options,
                       std::chrono::milliseconds remaining, HopState& state) {
+  CURL* easy = handle.get();
   Setter set(easy);
   set(CURLOPT_URL, hop.url.c_str());
+  // The text stays set for libcurl's own retries; an address that does not
+  // parse is left to libcurl, which refuses it with its usual error.
+  set(CURLOPT_CURLU, handle.ParsedUrl(hop.url, kUrlFlags));
   set(CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
   set(CURLOPT_ERRORBUFFER, state.detail.data());
   set(CURLOPT_HEADERDATA, &state.reply);
@@ -175,7 +182,7 @@ HopResult PerformHop(const HopRequest& hop, const HttpOptions& options,
   if (!easy.SendHeaderLines(http::HeaderLines(hop.headers, hop.cross_origin))) {
     return Done(Failure(hop, curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
   }
-  if (CURLcode set = ConfigureHop(easy.get(), hop, options, remaining, state); set != CURLE_OK) {
+  if (CURLcode set = ConfigureHop(easy, hop, options, remaining, state); set != CURLE_OK) {
     return Done(Failure(hop, curl_easy_strerror(set)));
   }
   if (CURLcode result = curl_easy_perform(easy.get()); result != CURLE_OK) {

@@ -389,6 +389,7 @@ TEST_F(HttpRequestTest, RejectedRequestsAreNeverSent) {
       {"empty address", "", "GET", {}, "scheme"},
       {"host without scheme", "127.0.0.1:" + port + "/x?", "GET", {}, "scheme"},
       {"other scheme", "ftp://127.0.0.1:" + port + "/x", "GET", {}, "\"ftp\""},
+      {"blank in the host", "http://127.0.0.1 x:" + port + "/x?", "GET", {}, "URL using bad"},
       {"method with a blank", Url("/x?"), "GE T", {}, "method"},
       {"method with a line break", Url("/x?"), "GET\r\nX-Evil: 1", {}, "method"},
       {"header name with a blank", Url("/x?"), "GET", {{"x name", "v"}}, "x name"},
@@ -407,6 +408,9 @@ TEST_F(HttpRequestTest, RejectedRequestsAreNeverSent) {
     EXPECT_EQ(ErrorOf(response).find(c.never_shown), std::string::npos) << ErrorOf(response);
   }
   EXPECT_TRUE(api_.Requests().empty());
+  // The handle that refused them serves the next request as usual.
+  api_.Reply("GET", "/x", Reply(200, "after"));
+  EXPECT_EQ(Call(Url("/x?")).body, "after");
 }
 
 TEST(HttpRequestTls, ExtraCaIsTrustedOnlyWhenGiven) {
