@@ -59,11 +59,17 @@ void AppendUtf8(std::string& out, std::uint32_t code_point) {
 // Builds the document on top of the scan.
 class Reader {
  public:
-  explicit Reader(std::string_view text) : scan_(text) {}
+  explicit Reader(std::string_view text) : start_(text.data()), scan_(text) {}
 
   bool Document(Json& out) { return Value(out) && scan_.Finished(); }
+  bool Prefix(Json& out, std::size_t& length) {
+    if (!Value(out)) return false;
+    length = static_cast<std::size_t>(scan_.position() - start_);
+    return true;
+  }
 
  private:
+  const char* start_;
   JsonScan scan_;
 
   bool Value(Json& out) {
@@ -139,6 +145,12 @@ class Reader {
 std::optional<nlohmann::json> ReadJsonQuick(std::string_view text) {
   Json value;
   if (!Reader(text).Document(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<nlohmann::json> ReadJsonQuickPrefix(std::string_view text, std::size_t& length) {
+  Json value;
+  if (!Reader(text).Prefix(value, length)) return std::nullopt;
   return value;
 }
 

@@ -16,6 +16,9 @@ namespace base {
 // of 19 digits or more. The caller then asks that parser. Whatever it
 // returns is the value, number kinds included, that parser would build.
 std::optional<nlohmann::json> ReadJsonQuick(std::string_view text);
+// The same for the one value `text` starts with; `length` is set to the bytes
+// it took, and whatever follows is the caller's.
+std::optional<nlohmann::json> ReadJsonQuickPrefix(std::string_view text, std::size_t& length);
 
 // A number token as the general parser would keep it.
 struct JsonNumber {

@@ -141,14 +141,30 @@ std::optional<std::string_view> PlainId(std::string_view line, size_t& at) {
 
 namespace {
 
-// The object at line[at], to its closing brace; `at` ends just past it.
-std::optional<std::string_view> PlainObject(std::string_view line, size_t& at) {
+// The members of a plain object, from just past its '{' to just past its
+// '}': each a plain-text name, ':' and a value that `on_member` reads from
+// line[at] on, moving `at` past it. False when any member or `on_member` fails.
+template <typename OnMember>
+bool ReadPlainMembers(std::string_view line, size_t& at, OnMember on_member) {
+  for (;;) {
+    const std::optional<std::string_view> key = PlainText(line, at);
+    if (!key || at >= line.size() || line[at] != ':') return false;
+    ++at;
+    if (!on_member(*key)) return false;
+    if (at >= line.size()) return false;
+    const char next = line[at++];
+    if (next == '}') return true;
+    if (next != ',') return false;
+  }
+}
+
+// The object at line[at], read by the quick reader; `at` ends just past it.
+std::optional<Json> PlainObject(std::string_view line, size_t& at) {
   if (at >= line.size() || line[at] != '{') return std::nullopt;
-  base::JsonScan scan(line.substr(at));
-  if (!scan.Skip()) return std::nullopt;
-  const size_t start = at;
-  at = static_cast<size_t>(scan.position() - line.data());
-  return line.substr(start, at - start);
+  size_t length = 0;
+  std::optional<Json> object = base::ReadJsonQuickPrefix(line.substr(at), length);
+  if (object) at += length;
+  return object;
 }
 
 // Params at line[at]: "{}", or members "name" (plain text) and "arguments"
@@ -160,28 +176,20 @@ bool ReadPlainParams(std::string_view line, size_t& at, PlainRequest& request) {
   }
   if (at >= line.size() || line[at] != '{') return false;
   ++at;
-  bool seen_arguments = false;
-  for (;;) {
-    const std::optional<std::string_view> key = PlainText(line, at);
-    if (!key || at >= line.size() || line[at] != ':') return false;
-    ++at;
-    if (*key == "name" && !request.named) {
+  const bool read = ReadPlainMembers(line, at, [&](std::string_view key) {
+    if (key == "name" && !request.named) {
       const std::optional<std::string_view> name = PlainText(line, at);
-      if (!name) return false;
-      request.named = true;
-      request.name = *name;
-    } else if (*key == "arguments" && !seen_arguments) {
-      const std::optional<std::string_view> arguments = PlainObject(line, at);
-      if (!arguments) return false;
-      seen_arguments = true;
-      request.arguments = *arguments;
-    } else {
-      return false;
+      request.named = name.has_value();
+      request.name = name.value_or("");
+      return request.named;
     }
-    if (at >= line.size()) return false;
-    if (line[at++] == '}') return request.named;
-    if (line[at - 1] != ',') return false;
-  }
+    if (key == "arguments" && !request.arguments) {
+      request.arguments = PlainObject(line, at);
+      return request.arguments.has_value();
+    }
+    return false;
+  });
+  return read && request.named;
 }
 
 }  // namespace
@@ -191,34 +199,32 @@ std::optional<PlainRequest> ReadPlainRequest(std::string_view line) {
   PlainRequest request;
   bool seen_version = false, seen_id = false, seen_method = false, seen_params = false;
   size_t at = 1;
-  for (;;) {
-    const std::optional<std::string_view> key = PlainText(line, at);
-    if (!key || at >= line.size() || line[at] != ':') return std::nullopt;
-    ++at;
-    if (*key == "jsonrpc" && !seen_version) {
+  const bool read = ReadPlainMembers(line, at, [&](std::string_view key) {
+    if (key == "jsonrpc" && !seen_version) {
       seen_version = true;
-      if (PlainText(line, at) != "2.0") return std::nullopt;
-    } else if (*key == "id" && !seen_id) {
+      return PlainText(line, at) == "2.0";
+    }
+    if (key == "id" && !seen_id) {
       seen_id = true;
       const std::optional<std::string_view> id = PlainId(line, at);
-      if (!id) return std::nullopt;
-      request.id_text = *id;
-    } else if (*key == "method" && !seen_method) {
+      request.id_text = id.value_or("");
+      return id.has_value();
+    }
+    if (key == "method" && !seen_method) {
       seen_method = true;
       const std::optional<std::string_view> method = PlainText(line, at);
-      if (!method) return std::nullopt;
-      request.method = *method;
-    } else if (*key == "params" && !seen_params) {
-      seen_params = true;
-      if (!ReadPlainParams(line, at, request)) return std::nullopt;
-    } else {
-      return std::nullopt;
+      request.method = method.value_or("");
+      return method.has_value();
     }
-    if (at + 1 == line.size() && line[at] == '}') break;
-    if (at >= line.size() || line[at] != ',') return std::nullopt;
-    ++at;
+    if (key == "params" && !seen_params) {
+      seen_params = true;
+      return ReadPlainParams(line, at, request);
+    }
+    return false;
+  });
+  if (!read || at != line.size() || !seen_version || !seen_id || !seen_method) {
+    return std::nullopt;
   }
-  if (!seen_version || !seen_id || !seen_method) return std::nullopt;
   return request;
 }
 

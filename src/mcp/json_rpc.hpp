@@ -27,15 +27,16 @@ std::optional<Json> ReadLine(std::string_view line);
 // object with no white space outside its arguments whose members are "jsonrpc":"2.0", an id of
 // plain digits or plain printable ASCII text, a method of plain text and
 // params, each once, in any order. Params may be absent, empty, or hold a
-// "name" of plain text and an "arguments" object, each once. Any other line
+// "name" of plain text and an "arguments" object the quick reader reads, each
+// once. Any other line
 // gives nullopt and goes to ReadLine; for a line that fits, the parser would
 // find the same.
 struct PlainRequest {
   std::string_view id_text;  // the id as written, quotes included
   std::string_view method;
-  bool named = false;          // params held a "name"
-  std::string_view name;       // its text, without quotes
-  std::string_view arguments;  // the "arguments" object as written; "" when absent
+  bool named = false;             // params held a "name"
+  std::string_view name;          // its text, without quotes
+  std::optional<Json> arguments;  // the "arguments" object; nullopt when absent
 };
 std::optional<PlainRequest> ReadPlainRequest(std::string_view line);
 

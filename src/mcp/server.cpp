@@ -3,7 +3,6 @@
 #include <exception>
 #include <utility>
 
-#include "base/json_read.hpp"
 #include "mcp/base64.hpp"
 #include "mcp/failure.hpp"
 #include "mcp/json_rpc.hpp"
@@ -103,7 +102,7 @@ struct Server::Impl {
   std::optional<std::string> Handle(std::string_view line);
   // The answer to a plain request of the kinds most sent; nullopt leaves the
   // line to the general reader.
-  std::optional<std::string> AnswerPlain(const jsonrpc::PlainRequest& plain);
+  std::optional<std::string> AnswerPlain(jsonrpc::PlainRequest plain);
   std::string Dispatch(const Json& id, const std::string& method, const Json& message);
 
   // Every method this server decodes: the params it reads and its answer.
@@ -176,7 +175,7 @@ std::optional<std::string> Server::Impl::Handle(std::string_view line) {
   // Pings and full tool lists are most of what a session sends; in their
   // usual shape they are answered without building a document.
   if (std::optional<jsonrpc::PlainRequest> plain = jsonrpc::ReadPlainRequest(line)) {
-    if (std::optional<std::string> answer = AnswerPlain(*plain)) return answer;
+    if (std::optional<std::string> answer = AnswerPlain(std::move(*plain))) return answer;
   }
   std::optional<Json> parsed = jsonrpc::ReadLine(line);
   if (!parsed) return ErrorLine(nullptr, jsonrpc::kParseError, "Parse error");
@@ -290,7 +289,7 @@ void Server::Impl::BuildListed() {
   listed_current = true;
 }
 
-std::optional<std::string> Server::Impl::AnswerPlain(const jsonrpc::PlainRequest& plain) {
+std::optional<std::string> Server::Impl::AnswerPlain(jsonrpc::PlainRequest plain) {
   if (!plain.named) {
     if (plain.method == "ping") return jsonrpc::ResultLineForIdText(plain.id_text, "{}");
     if (plain.method == "tools/list" && has_tools) {
@@ -301,13 +300,7 @@ std::optional<std::string> Server::Impl::AnswerPlain(const jsonrpc::PlainRequest
   if (plain.method != "tools/call") return std::nullopt;
   CallToolRequest request;
   request.name = plain.name;
-  if (!plain.arguments.empty()) {
-    // Arguments the quick reader leaves (lone surrogates, say) need the
-    // repairs of the general reader.
-    std::optional<Json> arguments = base::ReadJsonQuick(plain.arguments);
-    if (!arguments) return std::nullopt;
-    request.arguments = std::move(arguments);
-  }
+  request.arguments = std::move(plain.arguments);
   return RunTool(plain.id_text, std::move(request));
 }
 

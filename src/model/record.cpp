@@ -132,8 +132,6 @@ std::string CheckAt(const Json& value, const FieldType& type, const Place& place
   return {};
 }
 
-bool FitsScanned(base::JsonScan& scan, const FieldType& type);
-
 bool RecordScanned(base::JsonScan& scan, const Record* record) {
   bool empty = false;
   if (!scan.Open('{', empty)) return false;
@@ -144,7 +142,7 @@ bool RecordScanned(base::JsonScan& scan, const Record* record) {
     const Field* field = record != nullptr ? FieldFor(*record, key) : nullptr;
     // Every member is held to its field, repeated names included: stricter
     // than the document, which keeps only the last, so never more lenient.
-    if (!(field != nullptr ? FitsScanned(scan, field->type) : scan.Skip())) return false;
+    if (!(field != nullptr ? CertainlyFits(scan, field->type) : scan.Skip())) return false;
     if (!scan.Next('}', more)) return false;
   }
   return true;
@@ -154,13 +152,15 @@ bool ListScanned(base::JsonScan& scan, const FieldType* element) {
   bool empty = false;
   if (!scan.Open('[', empty)) return false;
   for (bool more = !empty; more;) {
-    if (!(element != nullptr ? FitsScanned(scan, *element) : scan.Skip())) return false;
+    if (!(element != nullptr ? CertainlyFits(scan, *element) : scan.Skip())) return false;
     if (!scan.Next(']', more)) return false;
   }
   return true;
 }
 
-bool FitsScanned(base::JsonScan& scan, const FieldType& type) {
+}  // namespace
+
+bool CertainlyFits(base::JsonScan& scan, const FieldType& type) {
   const char next = scan.Peek();
   if (next == 'n') return scan.Word("null");
   switch (type.kind) {
@@ -181,12 +181,6 @@ bool FitsScanned(base::JsonScan& scan, const FieldType& type) {
       return next == '{' && RecordScanned(scan, type.record);
   }
   return false;
-}
-
-}  // namespace
-
-bool CertainlyFits(base::JsonScan& scan, const FieldType& type) {
-  return FitsScanned(scan, type);
 }
 
 FieldType Text() {

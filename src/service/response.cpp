@@ -99,8 +99,9 @@ bool ReplyCertainlyFits(std::string_view bytes, const model::FieldType* target) 
   bool empty = false;
   if (!scan.Open('{', empty)) return false;
   bool seen_code = false, seen_msg = false, seen_data = false;
+  std::string key;
   for (bool more = !empty; more;) {
-    std::string key;
+    key.clear();
     if (!scan.Key(&key)) return false;
     bool fits = false;
     if (key == "code") {
