@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "server/config/config.hpp"
+#include "config/config.hpp"
 #include "service/open_api_service.hpp"
 
 namespace middleware {

@@ -4,7 +4,7 @@
 
 #include "middleware/get_access_token.hpp"
 #include "platform/platform.hpp"
-#include "server/config/config.hpp"
+#include "config/config.hpp"
 
 namespace server {
 

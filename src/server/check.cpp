@@ -19,7 +19,7 @@
 
 #include "platform/platform.hpp"
 #include "server/bootstrap.hpp"
-#include "server/config/config.hpp"
+#include "config/config.hpp"
 
 namespace server {
 namespace {

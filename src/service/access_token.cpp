@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "common/aes_gcm.hpp"
+#include "common/crypto/aes_gcm.hpp"
 #include "common/path.hpp"
 #include "model/account.hpp"
 #include "model/record.hpp"

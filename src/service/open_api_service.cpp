@@ -9,7 +9,7 @@
 #include "common/log.hpp"
 #include "common/query.hpp"
 #include "common/url.hpp"
-#include "server/config/config.hpp"
+#include "config/config.hpp"
 #include "service/response.hpp"
 
 namespace service {
@@ -33,7 +33,7 @@ base::Result<std::optional<model::FieldType>> DataTarget(const Endpoint& endpoin
 
 // The reply bytes come back on every failure after the exchange; each failure
 // writes one log line.
-ApiResult JudgeReply(common::HttpResponse reply, const std::string& url, const Endpoint& endpoint,
+ApiResult JudgeReply(common::http::HttpResponse reply, const std::string& url, const Endpoint& endpoint,
                      const model::FieldType* target) {
   // A password written into the configured address must not reach the log.
   auto logged_url = [&url] { return common::RedactUrl(url); };
@@ -105,7 +105,7 @@ ApiResult OrvaneOpenApiService::Request(const Endpoint& endpoint, Params params)
   base::Result<std::string> address = common::BuildAddress(Host, endpoint.path);
   if (!address) return ApiResult{{}, address.error()};
 
-  common::HttpRequest request{.url = std::move(address).value(),
+  common::http::HttpRequest request{.url = std::move(address).value(),
                               .method = std::string(endpoint.method)};
   if (request.method == "POST") {
     request.body = params != nullptr ? common::WriteJson(*params) : "null";
@@ -116,7 +116,7 @@ ApiResult OrvaneOpenApiService::Request(const Endpoint& endpoint, Params params)
   }
   if (!AccessToken.empty()) request.headers["access_token"] = AccessToken;
 
-  common::HttpResponse reply = common::Request(request, Http);
+  common::http::HttpResponse reply = common::http::Request(request, Http);
   const std::optional<model::FieldType>& data = target.value();
   return JudgeReply(std::move(reply), request.url, endpoint, data ? &*data : nullptr);
 }

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/http_request.hpp"
+#include "common/http/request.hpp"
 #include "context/call_context.hpp"
 #include "service/endpoints.hpp"
 
@@ -50,7 +50,7 @@ class OrvaneOpenApiService {
   std::string SourceDir;
 
   // Taken from the start-up settings at construction; tests may change them.
-  common::HttpOptions Http;
+  common::http::HttpOptions Http;
   std::string CacheKey;
   // How long a renewal waits for another server of the same directory that
   // renews; past it this one renews on its own. Far below the request time

@@ -1,4 +1,4 @@
-#include "server/config/config.hpp"
+#include "config/config.hpp"
 #include "service/endpoints.hpp"
 #include "service/open_api_service.hpp"
 #include "tools/catalog.hpp"

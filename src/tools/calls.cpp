@@ -1,6 +1,6 @@
 #include <utility>
 
-#include "server/config/config.hpp"
+#include "config/config.hpp"
 #include "service/open_api_service.hpp"
 #include "tools/catalog.hpp"
 

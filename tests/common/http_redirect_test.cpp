@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "common/http_request.hpp"
+#include "common/http/request.hpp"
 #include "common/http_test_calls.hpp"
 #include "support/fake_open_api.hpp"
 

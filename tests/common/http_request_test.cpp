@@ -1,4 +1,4 @@
-#include "common/http_request.hpp"
+#include "common/http/request.hpp"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/http_headers.hpp"
+#include "common/http/headers.hpp"
 #include "common/http_test_calls.hpp"
 #include "support/fake_open_api.hpp"
 
@@ -57,7 +57,7 @@ TEST(CanonicalHeaderKey, UpperCasesWordStartsOfValidNamesOnly) {
       {"user agent", "user agent"},  // a blank is not allowed in a name
       {"x-caf\xc3\xa9", "x-caf\xc3\xa9"}, {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(common::CanonicalHeaderKey(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(common::http::CanonicalHeaderKey(c.in), c.out) << c.in;
 }
 
 class HttpRequestTest : public ::testing::Test {

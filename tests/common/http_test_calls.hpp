@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "common/http_request.hpp"
+#include "common/http/request.hpp"
 #include "support/fake_open_api.hpp"
 
 namespace httptest {
 
-using common::HeaderMap;
-using common::HttpOptions;
-using common::HttpResponse;
+using common::http::HeaderMap;
+using common::http::HttpOptions;
+using common::http::HttpResponse;
 using testsupport::FakeOpenApi;
 using testsupport::FakeReply;
 using testsupport::RecordedRequest;
@@ -24,7 +24,7 @@ using testsupport::RecordedRequest;
 inline HttpResponse Call(const std::string& url, const std::string& method = "GET",
                          const std::string& body = "", const HeaderMap& headers = {},
                          const HttpOptions& options = {}) {
-  return common::Request({url, method, body, headers}, options);
+  return common::http::Request({url, method, body, headers}, options);
 }
 
 // The error's text, "" on success.

@@ -17,7 +17,7 @@
 
 #include "mcp/server.hpp"
 #include "server/bootstrap.hpp"
-#include "server/config/config.hpp"
+#include "config/config.hpp"
 
 namespace {
 

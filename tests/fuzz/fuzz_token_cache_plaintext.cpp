@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/aes_gcm.hpp"
+#include "common/crypto/aes_gcm.hpp"
 #include "token_cache_fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

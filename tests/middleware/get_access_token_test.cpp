@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "server/config/config.hpp"
+#include "config/config.hpp"
 #include "support/fake_open_api.hpp"
 #include "support/portable.hpp"
 #include "support/temp_dir.hpp"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/aes_gcm.hpp"
-#include "server/config/config.hpp"
+#include "common/crypto/aes_gcm.hpp"
+#include "config/config.hpp"
 #include "support/portable.hpp"
 #include "support/temp_dir.hpp"
 

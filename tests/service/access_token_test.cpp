@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "common/aes_gcm.hpp"
+#include "common/crypto/aes_gcm.hpp"
 #include "platform/platform.hpp"
 #include "service/capture_stderr.hpp"
 #include "service/open_api_service.hpp"

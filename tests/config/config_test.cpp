@@ -1,4 +1,4 @@
-#include "server/config/config.hpp"
+#include "config/config.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace common {
+namespace common::http {
 
 // Total limit of one exchange: connecting, sending, waiting and reading the
 // body to its end, redirects included.
@@ -52,4 +52,4 @@ struct HttpResponse {
 // One HTTP exchange, redirects followed. The status code is not judged.
 HttpResponse Request(const HttpRequest& request, const HttpOptions& options = {});
 
-}  // namespace common
+}  // namespace common::http

@@ -1,4 +1,4 @@
-#include "common/http_request.hpp"
+#include "common/http/request.hpp"
 
 #include <curl/curl.h>
 
@@ -6,14 +6,14 @@
 #include <optional>
 #include <utility>
 
-#include "common/ca_file.hpp"
-#include "common/curl_handles.hpp"
-#include "common/http_headers.hpp"
-#include "common/http_redirect.hpp"
-#include "common/http_reply.hpp"
+#include "common/curl/handles.hpp"
+#include "common/http/headers.hpp"
+#include "common/http/redirect.hpp"
+#include "common/http/reply.hpp"
+#include "common/tls/ca_file.hpp"
 #include "common/url.hpp"
 
-namespace common {
+namespace common::http {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -227,4 +227,4 @@ HttpResponse Request(const HttpRequest& request, const HttpOptions& options) {
   }
 }
 
-}  // namespace common
+}  // namespace common::http
