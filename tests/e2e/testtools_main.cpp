@@ -59,7 +59,7 @@ tools::MapReflection Sleep() {
 }  // namespace
 
 int main() {
-  return server::StdioInit({
+  return server::Serve({
       {"echo", Echo()},
       {"panic", Panic()},
       {"panic_unknown", PanicWithoutStdException()},
