@@ -17,7 +17,7 @@ base::Result<bool> ModernEraWanted() {
                     "\"");
 }
 
-mcp::Server NewServer(const tools::ToolMapType& extra_tools, bool modern_era) {
+mcp::Server NewServer(const tools::Catalog& extra_tools, bool modern_era) {
   // Tool-call middleware, outermost first: recovery turns whatever escapes
   // the rest into an error answer, then the access token is put into the
   // call context for the tool's own handler.
@@ -26,21 +26,21 @@ mcp::Server NewServer(const tools::ToolMapType& extra_tools, bool modern_era) {
                          mcp::WithResourceCapabilities(true, true),
                          mcp::WithLogging(),
                          mcp::WithRecovery(),
-                         mcp::WithToolHandlerMiddleware(middleware::GetAccessTokenStdioMiddleware),
+                         mcp::WithToolHandlerMiddleware(middleware::AccessTokenMiddleware),
                          mcp::WithModernEra(modern_era),
                      });
-  for (const auto* map : {&tools::ToolMap(), &extra_tools}) {
+  for (const auto* map : {&tools::AllTools(), &extra_tools}) {
     for (const auto& [key, entry] : *map) {
-      server.AddTool(tools::WithModernLook(entry.Tool), entry.Func);
+      server.AddTool(tools::WithModernLook(entry.tool), entry.handler);
     }
   }
   return server;
 }
 
-int Serve(const tools::ToolMapType& extra_tools) {
+int ServeOnStdio(const tools::Catalog& extra_tools) {
   platform::ClaimStandardStreams();
-  if (auto error = config::StdioInit()) {
-    platform::LogLine(*error);
+  if (base::Status loaded = config::Load(); !loaded) {
+    platform::LogLine(loaded.error());
     return 1;
   }
   const base::Result<bool> modern_era = ModernEraWanted();
