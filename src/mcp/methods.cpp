@@ -1,24 +1,13 @@
 #include "mcp/base64.hpp"
 #include "mcp/json_rpc.hpp"
 #include "mcp/logging_levels.hpp"
+#include "mcp/request_shape.hpp"
 #include "mcp/server_core.hpp"
 
 namespace mcp {
 namespace {
 
 constexpr const char* kProtocolVersion = "2024-11-05";
-
-const Json& Member(const Json& object, const char* key) {
-  static const Json absent;
-  if (!object.is_object()) return absent;
-  auto it = object.find(key);
-  return it == object.end() ? absent : *it;
-}
-
-std::string TextMember(const Json& object, const char* key) {
-  const Json& value = Member(object, key);
-  return value.is_string() ? value.get<std::string>() : std::string();
-}
 
 }  // namespace
 

@@ -29,6 +29,18 @@ base::Status CheckMembers(const Json& object, const std::vector<ParamField>& fie
 
 }  // namespace
 
+const Json& Member(const Json& object, const char* key) {
+  static const Json absent;
+  if (!object.is_object()) return absent;
+  auto it = object.find(key);
+  return it == object.end() ? absent : *it;
+}
+
+std::string TextMember(const Json& object, const char* key) {
+  const Json& value = Member(object, key);
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
 base::Status CheckParams(const Json& params, const std::vector<ParamField>& fields) {
   if (params.is_null()) return base::Ok{};
   if (!params.is_object()) {

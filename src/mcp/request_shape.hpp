@@ -22,6 +22,11 @@ struct ParamField {
 // wrong type. Params must be an object (or absent) and may carry "_meta", an
 // object. The error describes the first misfit, such as "params.name:
 // expected string, got number". A null member reads as absent.
+// The member `key` of `object`, null when either is missing.
+const Json& Member(const Json& object, const char* key);
+// The same when it is a text, else "".
+std::string TextMember(const Json& object, const char* key);
+
 base::Status CheckParams(const Json& params, const std::vector<ParamField>& fields);
 
 }  // namespace mcp

@@ -4,23 +4,12 @@
 
 #include "mcp/failure.hpp"
 #include "mcp/json_rpc.hpp"
+#include "mcp/request_shape.hpp"
 #include "mcp/server_core.hpp"
 
 namespace mcp {
 
 namespace {
-
-const Json& Member(const Json& object, const char* key) {
-  static const Json absent;
-  if (!object.is_object()) return absent;
-  auto it = object.find(key);
-  return it == object.end() ? absent : *it;
-}
-
-std::string TextMember(const Json& object, const char* key) {
-  const Json& value = Member(object, key);
-  return value.is_string() ? value.get<std::string>() : std::string();
-}
 
 // The envelope every message must fit before anything else is looked at; a
 // bare null is a message without members.
