@@ -57,6 +57,14 @@ const MethodRow* FindRow(std::string_view name) {
   return found == rows.end() ? nullptr : &*found;
 }
 
+// The revision allows only texts and whole numbers as request ids.
+bool IsModernId(std::string_view id_text) {
+  if (id_text.starts_with('"')) return true;
+  if (id_text.starts_with('-')) id_text.remove_prefix(1);
+  return !id_text.empty() &&
+         std::all_of(id_text.begin(), id_text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool Has(const ServerCore& core, std::string_view capability) {
   if (capability == "tools") return !core.tools.empty();
   if (capability == "resources") return core.settings.has_resources;
@@ -68,6 +76,10 @@ bool Has(const ServerCore& core, std::string_view capability) {
 
 Answer Dispatch(ServerCore& core, Incoming& request) {
   if (request.modern) {
+    if (!IsModernId(request.id_text)) {
+      return ErrorAnswer(request, jsonrpc::kInvalidRequest,
+                         "invalid request: the id must be a string or an integer");
+    }
     if (base::Status usable = CheckModernMeta(request); !usable) return usable.error();
     request.era_tail = core.era_tail;
   }

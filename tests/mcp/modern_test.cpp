@@ -146,6 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                    Err("5", -32602,
                        "invalid _meta: io.modelcontextprotocol/logLevel must be one of debug, "
                        "info, notice, warning, error, critical, alert, emergency")},
+        ModernCase{"fraction_id", Req("1.5", "tools/list", Modern()),
+                   Err("1.5", -32600, "invalid request: the id must be a string or an integer")},
+        ModernCase{
+            "object_id", Req(R"({"a":1})", "tools/list", Modern()),
+            Err(R"({"a":1})", -32600, "invalid request: the id must be a string or an integer")},
         // initialize is the legacy era's, whatever its _meta says.
         ModernCase{"initialize_stays_legacy", Req("6", "initialize", Modern()),
                    Ok("6", R"({"protocolVersion":"2024-11-05","capabilities":{"logging":{},)"
