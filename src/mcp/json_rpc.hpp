@@ -29,8 +29,8 @@ std::optional<Json> ReadLine(std::string_view line);
 // object with no white space outside its arguments whose members are "jsonrpc":"2.0", an id of
 // plain digits or plain printable ASCII text, a method of plain text and
 // params, each once, in any order. Params may be absent, empty, or hold a
-// "name" of plain text and an "arguments" object the quick reader reads, each
-// once. Any other line
+// "name" of plain text, an "arguments" object (only beside a name) and a
+// "_meta" object, the objects read by the quick reader, each once. Any other line
 // gives nullopt and goes to ReadLine; for a line that fits, the parser would
 // find the same.
 struct PlainRequest {
@@ -39,6 +39,7 @@ struct PlainRequest {
   bool named = false;             // params held a "name"
   std::string_view name;          // its text, without quotes
   std::optional<Json> arguments;  // the "arguments" object; nullopt when absent
+  std::optional<Json> meta;       // the "_meta" object; nullopt when absent
 };
 std::optional<PlainRequest> ReadPlainRequest(std::string_view line);
 

@@ -85,9 +85,15 @@ bool ReadPlainParams(std::string_view line, size_t& at, PlainRequest& request) {
       request.arguments = PlainObject(line, at);
       return request.arguments.has_value();
     }
+    if (key == "_meta" && !request.meta) {
+      request.meta = PlainObject(line, at);
+      return request.meta.has_value();
+    }
     return false;
   });
-  return read && request.named;
+  // Arguments without a name are left to the general reader, whose answer
+  // names the missing tool.
+  return read && (request.named || !request.arguments);
 }
 
 }  // namespace

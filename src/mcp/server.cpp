@@ -32,11 +32,10 @@ Incoming FromPlain(jsonrpc::PlainRequest plain) {
   Incoming request;
   request.id_text = plain.id_text;
   request.method = plain.method;
-  if (plain.named) {
-    request.params = Json::object();
-    request.params["name"] = plain.name;
-    if (plain.arguments) request.params["arguments"] = std::move(*plain.arguments);
-  }
+  if (plain.named || plain.meta) request.params = Json::object();
+  if (plain.named) request.params["name"] = plain.name;
+  if (plain.arguments) request.params["arguments"] = std::move(*plain.arguments);
+  if (plain.meta) request.params["_meta"] = std::move(*plain.meta);
   return request;
 }
 
