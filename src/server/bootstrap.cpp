@@ -5,7 +5,6 @@
 #include "config/config.hpp"
 #include "middleware/get_access_token.hpp"
 #include "platform/platform.hpp"
-#include "tools/modern_look.hpp"
 
 namespace server {
 
@@ -31,7 +30,7 @@ mcp::Server NewServer(const tools::Catalog& extra_tools, bool modern_era) {
                      });
   for (const auto* map : {&tools::AllTools(), &extra_tools}) {
     for (const auto& [key, entry] : *map) {
-      server.AddTool(tools::WithModernLook(entry.tool), entry.handler);
+      server.AddTool(entry.tool, entry.handler);
     }
   }
   return server;
