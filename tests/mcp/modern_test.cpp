@@ -26,7 +26,9 @@ const std::string kTail =
 
 // Params with the modern _meta and `members` (without braces) beside it.
 std::string Modern(const std::string& members = "") {
-  return "{" + (members.empty() ? "" : members + ",") + kMeta + "}";
+  std::string params = "{";
+  if (!members.empty()) params += members + ",";
+  return params + kMeta + "}";
 }
 
 mcp::Server TestServer(bool modern_era = true) {
