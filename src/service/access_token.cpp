@@ -19,6 +19,9 @@ namespace {
 constexpr const char* kCacheFileName = "access_token.json";
 // Servers sharing a directory take this lock to renew one at a time.
 constexpr const char* kLockFileName = "access_token.json.lock";
+// A token reply is a few hundred bytes; a cache file far beyond that is not
+// one, and reading it whole on every call would cost without end.
+constexpr std::size_t kCacheFileLimit = std::size_t{1} << 20;
 // A cached token is renewed this long before its expiry, so no call goes out
 // with a token that runs out while the request is on its way.
 constexpr std::int64_t kRenewMarginSeconds = 300;
@@ -165,7 +168,7 @@ CacheRead ReadCache(const std::string& source_dir, const std::string& key) {
   // Taken before the read: a file older than the bound at this moment cannot
   // be rewritten later without a new stamp.
   const std::int64_t seen_at_ns = NowNs();
-  platform::FileRead file = platform::ReadFile(path);
+  platform::FileRead file = platform::ReadFile(path, kCacheFileLimit);
   if (file.error) return CacheRead{Failed(*file.error), file.not_found};
   if (std::optional<TokenResult> same = RecallByBytes(path, key, file, seen_at_ns)) {
     return CacheRead{std::move(*same)};
@@ -204,6 +207,20 @@ std::optional<TokenResult> Settled(CacheRead cached) {
   return std::move(cached.result);
 }
 
+// A renewal that outlasted the others' wait (a holder stalled, a slow token
+// endpoint) finds the cache renewed behind its back. Writing its own token
+// over a later one would hand every server the older token, which an open API
+// that revokes older tokens refuses; the later one is taken instead.
+std::optional<TokenResult> NewerInCache(const std::string& source_dir, const std::string& key,
+                                        const TokenResult& fetched) {
+  CacheRead now = ReadCache(source_dir, key);
+  const GetAccessTokenData& cached = now.result.data;
+  if (now.result.error || cached.AccessToken.empty() || cached.ExpireIn <= fetched.data.ExpireIn) {
+    return std::nullopt;
+  }
+  return std::move(now.result);
+}
+
 }  // namespace
 
 TokenResult OrvaneOpenApiService::GetAccessTokenStdio() {
@@ -226,6 +243,10 @@ TokenResult OrvaneOpenApiService::GetAccessTokenStdio() {
   }
   TokenResult fetched = getAccessToken();
   if (fetched.error.has_value()) return fetched;
+  if (std::optional<TokenResult> newer = NewerInCache(SourceDir, CacheKey, fetched)) {
+    AccessToken = newer->data.AccessToken;
+    return std::move(*newer);
+  }
   AccessToken = fetched.data.AccessToken;
   fetched.error = saveAccessToken(fetched.body);
   return fetched;
