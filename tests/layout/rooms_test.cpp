@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 const std::map<std::string, std::set<std::string>>& RoomTable() {
   static const std::map<std::string, std::set<std::string>> table = {
       {".", {"server"}},
-      {"server", {"mcp", "tools", "middleware", "config", "platform"}},
+      // common: --check asks the rooms that own the address and key rules.
+      {"server", {"mcp", "tools", "middleware", "config", "common", "platform"}},
       {"config", {"platform"}},
       {"mcp", {"platform", "context"}},
       {"middleware", {"mcp", "service", "config"}},
