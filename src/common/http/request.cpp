@@ -19,8 +19,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using http::HopRequest;
 
-HttpResponse Failure(const HopRequest& hop, const std::string& message, std::string body = "") {
-  return {std::move(body), hop.method + " " + RedactUrl(hop.url) + ": " + message};
+base::Received Failure(const HopRequest& hop, const std::string& message, std::string body = "") {
+  return base::Refused(std::move(body), hop.method + " " + RedactUrl(hop.url) + ": " + message);
 }
 
 // Records the first failing setting so that one check covers them all.
@@ -88,7 +88,7 @@ CURLcode ConfigureHandle(CURL* easy) {
 constexpr unsigned kUrlFlags = CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS;
 
 // What may differ from the handle's last transfer.
-CURLcode ConfigureHop(curl::Easy& handle, const HopRequest& hop, const HttpOptions& options,
+CURLcode ConfigureHop(curl::Easy& handle, const HopRequest& hop, const Options& options,
                       std::chrono::milliseconds remaining, HopState& state) {
   CURL* easy = handle.get();
   Setter set(easy);
@@ -130,7 +130,7 @@ class HopSettings {
 };
 
 // The error text of a failed transfer, most telling cause first.
-std::string TransferError(CURLcode result, const HopState& state, const HttpOptions& options) {
+std::string TransferError(CURLcode result, const HopState& state, const Options& options) {
   if (state.reply.fault) return *state.reply.fault;
   if (state.reply.too_large) {
     std::string message =
@@ -153,18 +153,17 @@ std::string TransferError(CURLcode result, const HopState& state, const HttpOpti
 
 // A hop ends in a response (success or failure) or in a redirect to follow.
 struct HopResult {
-  HttpResponse response = {};
+  base::Received response = {};
   bool redirect = false;
   long status = 0;
   std::string location = {};
 };
 
-HopResult Done(HttpResponse response) {
+HopResult Done(base::Received response) {
   return HopResult{std::move(response)};
 }
 
-HopResult PerformHop(const HopRequest& hop, const HttpOptions& options,
-                     Clock::time_point deadline) {
+HopResult PerformHop(const HopRequest& hop, const Options& options, Clock::time_point deadline) {
   auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   if (remaining.count() <= 0)
     return Done(Failure(hop, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
@@ -197,12 +196,12 @@ HopResult PerformHop(const HopRequest& hop, const HttpOptions& options,
   if (auto fault = state.reply.BodyFault()) {
     return Done(Failure(hop, *fault, state.reply.body.Take()));
   }
-  return Done({state.reply.body.Take(), std::nullopt});
+  return Done(base::Received{state.reply.body.Take()});
 }
 
 }  // namespace
 
-HttpResponse Request(const HttpRequest& request, const HttpOptions& options) {
+base::Received Exchange(const Request& request, const Options& options) {
   const Clock::time_point deadline = Clock::now() + options.timeout.value;
   HopRequest hop{request.url, request.method.empty() ? "GET" : request.method, request.body};
   if (!http::IsToken(hop.method)) return Failure(hop, "invalid HTTP method");
