@@ -5,10 +5,11 @@
 # newer: the glibc it is linked against).
 #
 # The libraries come from Debian bookworm, pinned below: libcurl is built from
-# its Debian source package, trimmed to what the server uses; OpenSSL and
-# Brotli are Debian's own static archives, taken from their -dev packages.
-# Each lands once in ${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/linux-static/
-# <name>-<version>; with a warm cache no package is touched.
+# its Debian source package, trimmed to what the server uses; OpenSSL is
+# Debian's own static archives, taken from its -dev package. Each lands once
+# in the dependency cache (scripts/lib/dep-cache.sh, area "linux-static");
+# with a warm cache no package is touched. The Brotli decoder is compiled by
+# the build itself from scripts/lib/brotli.sh's source.
 #
 # A pinned version that the archive no longer carries (Debian drops a
 # superseded security update) is replaced by the newest one it does carry, and
@@ -21,17 +22,11 @@ root=$PWD
 
 curl_pin=7.88.1-10+deb12u15
 openssl_pin=3.0.22-1~deb12u2
-brotli_pin=1.0.9-2+deb12u1
 
-cache=${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/linux-static
 build_dir=$root/build-release
 dist=$root/dist
 jobs=$(nproc)
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-apt_wait=(-o DPkg::Lock::Timeout=600)
 # apt's download user cannot enter a private scratch directory.
 apt_fetch=(-qq)
 [ "$(id -u)" -eq 0 ] && apt_fetch+=(-o APT::Sandbox::User=root)
@@ -43,22 +38,19 @@ trap 'rm -rf "$scratch_root"' EXIT
 say() { printf 'build-release: %s\n' "$*" >&2; }
 die() { say "$*"; exit 1; }
 
-# debian_source_prepare, debian_source_fetch
+# ensure_packages, debian_source_prepare, debian_source_fetch, dep_*,
+# brotli_source, ccache_launcher
 source "$root/scripts/lib/debian-source.sh"
+source "$root/scripts/lib/dep-cache.sh"
+source "$root/scripts/lib/brotli.sh"
+source "$root/scripts/lib/ccache.sh"
 
 # --- Debian archive access, only on a cold cache ----------------------------
 
 prepare_apt() {
   debian_source_prepare
   # What unpacking and building libcurl takes beyond the project's own needs.
-  local tools=(dpkg-dev libtool autoconf automake)
-  local missing=()
-  for p in "${tools[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    $sudo apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
-  fi
+  ensure_packages dpkg-dev libtool autoconf automake
 }
 
 # Prints the version to use: the pin when the archive has it, else the newest
@@ -86,43 +78,22 @@ resolve_version() {
   echo "$version"
 }
 
-# Where a dependency is cached: under its pin, or under the version a fallback
-# built instead (remembered beside the cache entries). Empty when neither is.
-cached_entry() {
-  local name=$1 pin=$2 other
-  if [ -f "$cache/$name-$pin/.complete" ]; then
-    echo "$cache/$name-$pin"
-  elif [ -f "$cache/$name-$pin.fallback" ]; then
-    other=$(cat "$cache/$name-$pin.fallback")
-    if [ -f "$cache/$name-$other/.complete" ]; then
-      say "NOTE: $name $pin was not in the archive; using the cached fallback $other"
-      echo "$cache/$name-$other"
-    fi
-  fi
-  return 0
-}
+# --- OpenSSL: Debian's static archives -------------------------------------
 
-remember_fallback() {
-  local name=$1 pin=$2 version=$3
-  [ "$version" = "$pin" ] || echo "$version" >"$cache/$name-$pin.fallback"
-}
-
-# --- OpenSSL and Brotli: Debian's static archives --------------------------
-
-# Unpacks a -dev package into $cache/<name>-<version>, keeping headers,
+# Unpacks a -dev package into its cache entry, keeping headers,
 # static archives and nothing that could make the linker pick a shared object.
 fetch_dev_package() {
   local name=$1 package=$2 pin=$3 version dest scratch
   version=$(resolve_version Packages "$package" "$pin")
-  dest=$cache/$name-$version
-  if [ -f "$dest/.complete" ]; then
+  dest=$(dep_lookup "$name" "$version")
+  if [ -n "$dest" ]; then
     echo "$dest"
     return
   fi
   say "fetching $package $version"
   scratch=$(mktemp -d -p "$scratch_root")
   (cd "$scratch" && apt-get download "${apt_fetch[@]}" "$package=$version" >/dev/null)
-  rm -rf "$dest"
+  dest=$(dep_start "$name" "$version")
   mkdir -p "$dest/include" "$dest/lib"
   dpkg-deb -x "$scratch"/*.deb "$scratch/root"
   # One include directory: the multiarch headers (OpenSSL's configuration.h)
@@ -134,8 +105,7 @@ fetch_dev_package() {
   fi
   cp -a "$scratch/root/usr/include"/. "$dest/include/"
   cp -a "$scratch"/root/usr/lib/x86_64-linux-gnu/*.a "$dest/lib/"
-  echo "$package $version (Debian binary package, its static archives)" >"$dest/.complete"
-  remember_fallback "$name" "$pin" "$version"
+  dep_finish "$name" "$pin" "$version" "$package $version (Debian binary package, its static archives)"
   rm -rf "$scratch"
   echo "$dest"
 }
@@ -148,15 +118,15 @@ build_curl() {
   src=$scratch/src
   debian_source_fetch curl "$curl_pin" "$src"
   version=$debian_source_version
-  dest=$cache/curl-$version
-  if [ -f "$dest/.complete" ]; then
-    remember_fallback curl "$curl_pin" "$version"
+  dest=$(dep_lookup curl "$version")
+  if [ -n "$dest" ]; then
+    dep_finish curl "$curl_pin" "$version" "$(dep_what "$dest")"
     rm -rf "$scratch"
     echo "$dest"
     return
   fi
   say "building libcurl $version from the Debian source package"
-  rm -rf "$dest"
+  dest=$(dep_start curl "$version")
   # The series ends with two patches that turn the tree into the GnuTLS and
   # NSS flavours; Debian's OpenSSL flavour is built without them.
   local patch
@@ -181,8 +151,7 @@ build_curl() {
     make -s -C include install >/dev/null
   )
   rm -f "$dest"/lib/*.la
-  echo "curl $version (Debian source package, built for HTTP and HTTPS only)" >"$dest/.complete"
-  remember_fallback curl "$curl_pin" "$version"
+  dep_finish curl "$curl_pin" "$version" "curl $version (Debian source package, built for HTTP and HTTPS only)"
   rm -rf "$scratch"
   echo "$dest"
 }
@@ -191,26 +160,24 @@ build_curl() {
 # first and then re-pointed at the static archives.
 bash scripts/setup.sh
 
-mkdir -p "$cache"
-openssl_dir=$(cached_entry openssl "$openssl_pin")
-brotli_dir=$(cached_entry brotli "$brotli_pin")
-curl_dir=$(cached_entry curl "$curl_pin")
-if [ -z "$openssl_dir" ] || [ -z "$brotli_dir" ] || [ -z "$curl_dir" ]; then
+dep_cache_area linux-static
+openssl_dir=$(dep_lookup openssl "$openssl_pin")
+curl_dir=$(dep_lookup curl "$curl_pin")
+if [ -z "$openssl_dir" ] || [ -z "$curl_dir" ]; then
   prepare_apt
   [ -n "$openssl_dir" ] || openssl_dir=$(fetch_dev_package openssl libssl-dev "$openssl_pin")
-  [ -n "$brotli_dir" ] || brotli_dir=$(fetch_dev_package brotli libbrotli-dev "$brotli_pin")
   [ -n "$curl_dir" ] || curl_dir=$(build_curl "$openssl_dir")
 fi
+brotli_dir=$(brotli_source)
 
 # --- the server ------------------------------------------------------------
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+ccache_launcher
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=OFF \
   -DORVANE_STATIC_RELEASE=ON \
   -DORVANE_STATIC_CURL_DIR="$curl_dir" \
   -DORVANE_STATIC_OPENSSL_DIR="$openssl_dir" \
-  -DORVANE_STATIC_BROTLI_DIR="$brotli_dir" \
+  -DORVANE_BROTLI_SOURCE_DIR="$brotli_dir" \
   "${launcher[@]}" >/dev/null
 cmake --build "$build_dir" --target orvane-mcp -j"$jobs"
 
@@ -227,4 +194,4 @@ extra=$(ldd "$binary" | grep -vE '^\s*(linux-vdso\.so|libc\.so\.6|libm\.so\.6|/l
 (cd "$dist" && sha256sum "$(basename "$binary")" >SHA256SUMS)
 
 say "built $binary ($(stat -c %s "$binary") bytes) with:"
-for d in "$curl_dir" "$openssl_dir" "$brotli_dir"; do say "  $(cat "$d/.complete")"; done
+for d in "$curl_dir" "$openssl_dir" "$brotli_dir"; do say "  $(dep_what "$d")"; done

@@ -71,6 +71,7 @@ std::string ReaderMessage(const std::string& what) {
 // Far deeper than any reply of the open API; as deep as a request may nest.
 constexpr std::size_t kMaxReplyNesting = 512;
 
+// Named as the open API's own envelope type, which error texts quote.
 const model::Record& EnvelopeRecord() {
   static const model::Record record{"BaseResp", {model::Integer("code"), model::Text("msg")}};
   return record;

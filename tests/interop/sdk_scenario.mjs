@@ -17,9 +17,11 @@ export async function runSession({
   Client,
   StdioClientTransport,
   clientOptions = {},
+  serverEnv = {},
   afterConnect = () => {},
+  afterList = () => {},
 }) {
-  const world = await startWorld();
+  const world = await startWorld(serverEnv);
   const transport = new StdioClientTransport({ ...world.launch, stderr: 'pipe' });
   let stderr = '';
   transport.stderr?.on('data', (chunk) => (stderr += chunk));
@@ -31,6 +33,7 @@ export async function runSession({
 
     const { tools } = await client.listTools();
     assert.deepEqual(tools.map((tool) => tool.name).sort(), toolNames);
+    afterList(tools);
 
     const info = await client.callTool({ name: 'get_user_info', arguments: {} });
     assert.ok(!info.isError, onlyText(info));
