@@ -6,6 +6,10 @@
 namespace common {
 namespace {
 
+// A value is cut past this: a reply of many megabytes or a URL carrying a
+// huge argument would otherwise fill the log, one line per failed call.
+constexpr std::size_t kLoggedValueBytes = 4096;
+
 bool IsControl(unsigned char c) {
   return c < 0x20 || c == 0x7F;
 }
@@ -26,11 +30,8 @@ std::string FormatLogLine(std::string_view message, const std::vector<LogField>&
     line += ' ';
     line += key;
     line += '=';
-    if (NeedsQuotes(value)) {
-      line += Quote(value);
-    } else {
-      line += value;
-    }
+    const std::string shown = Shortened(value, kLoggedValueBytes);
+    line += NeedsQuotes(shown) ? Quote(shown) : shown;
   }
   return line;
 }

@@ -35,4 +35,17 @@ std::string Quote(std::string_view text) {
   return out + "\"";
 }
 
+std::string Shortened(std::string_view text, std::size_t keep) {
+  if (text.size() <= keep) return std::string(text);
+  std::size_t cut = keep;
+  // Back to the start of a sequence: continuation bytes are 10xxxxxx.
+  for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80;
+       ++back) {
+    --cut;
+  }
+  std::string out(text.substr(0, cut));
+  out += "\xE2\x80\xA6[" + std::to_string(text.size() - cut) + " bytes left out]";
+  return out;
+}
+
 }  // namespace common

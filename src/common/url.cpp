@@ -14,13 +14,12 @@ namespace common {
 namespace {
 
 // The base address taken apart only as far as the join needs: everything
-// before the path, the path, and whatever followed it, each kept verbatim.
+// before the path and the path, each kept verbatim.
 struct BaseAddress {
   std::string head;  // "scheme:" and "//authority" when present
   bool has_host = false;
   bool opaque = false;  // "scheme:rest" without "//": the path cannot be joined
   std::string path;
-  std::string tail;  // "?query" and "#fragment" when present
 };
 
 bool IsAlpha(char c) {
@@ -92,12 +91,11 @@ std::optional<std::string> SplitBase(std::string_view raw, BaseAddress& out) {
   std::string_view rest = raw;
   if (std::size_t hash = rest.find('#'); hash != std::string_view::npos) {
     if (auto err = CheckEscapes(rest.substr(hash + 1))) return err;
-    out.tail = std::string(rest.substr(hash));
-    rest = rest.substr(0, hash);
   }
-  if (std::size_t q = rest.find('?'); q != std::string_view::npos) {
-    out.tail.insert(0, std::string(rest.substr(q)));
-    rest = rest.substr(0, q);
+  // A call's query goes after the joined path: a query of the base would
+  // stand before it ("?x=1?page=1"), and a fragment would swallow it.
+  if (rest.find_first_of("?#") != std::string_view::npos) {
+    return "a base address takes no query (\"?\") or fragment (\"#\")";
   }
   if (!rest.empty() && rest[0] == ':') return "missing protocol scheme";
   const std::string_view scheme = SchemeOf(rest);
@@ -181,10 +179,10 @@ base::Result<std::string> JoinAddress(std::string_view base_address, std::string
   BaseAddress parts;
   if (auto err = SplitBase(base_address, parts))
     return base::Fail("parse " + Quote(base_address) + ": " + *err);
-  if (parts.opaque) return parts.head + parts.tail;
+  if (parts.opaque) return parts.head;
   std::string path = JoinEndpoint(parts.path, endpoint);
   if (parts.has_host && !path.empty() && path.front() != '/') path = "/" + path;
-  return parts.head + path + parts.tail;
+  return parts.head + path;
 }
 
 }  // namespace
@@ -205,7 +203,9 @@ base::Result<std::string> BuildAddress(std::string_view base_address, std::strin
   return last->joined;
 }
 
-std::string RedactUrl(const std::string& url) {
+namespace {
+
+std::string RedactWhole(const std::string& url) {
   const std::string password = PasswordIn(url);
   if (password.empty()) return url;
   // Only the password's own bytes change: libcurl's printed form would also
@@ -227,6 +227,25 @@ std::string RedactUrl(const std::string& url) {
   curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
   curl_url_set(parsed.get(), CURLUPART_PASSWORD, kRedacted, 0);
   return curl::UrlPart(parsed.get(), CURLUPART_URL);
+}
+
+// Past this an address is cut where it is shown: a GET with a huge argument
+// would echo it into the error text and every log line of the call.
+constexpr std::size_t kShownUrlBytes = 2048;
+
+}  // namespace
+
+std::string RedactUrl(const std::string& url) {
+  if (url.size() <= kShownUrlBytes) return RedactWhole(url);
+  // A password lives in the authority alone, which is redacted whole; what
+  // follows it is cut, however it happens to end.
+  const std::string_view scheme = SchemeOf(url);
+  std::size_t authority_end = url.find_first_of("/?#", scheme.empty() ? 0 : scheme.size() + 3);
+  if (authority_end == std::string::npos) authority_end = url.size();
+  std::string shown = RedactWhole(url.substr(0, authority_end));
+  const std::size_t keep = kShownUrlBytes > authority_end ? kShownUrlBytes - authority_end : 0;
+  shown += Shortened(std::string_view(url).substr(authority_end), keep);
+  return shown;
 }
 
 }  // namespace common

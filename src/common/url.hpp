@@ -17,12 +17,14 @@ bool IsHttpScheme(std::string_view scheme);
 
 // The base address with `endpoint` appended to its path as slash segments and
 // cleaned; a trailing slash of the endpoint survives. Scheme, user
-// information, host, port, query and fragment of the base stay as written.
+// information, host and port of the base stay as written; a base with a
+// query or a fragment is refused, since the call's own query follows the path.
 // Fails with "parse \"<base_address>\": <cause>" for what no HTTP client could read.
 base::Result<std::string> BuildAddress(std::string_view base_address, std::string_view endpoint);
 
 // The address with any password in its user information replaced by "xxxxx",
-// for log lines and error texts.
+// for log lines and error texts; past 2048 bytes the rest is cut, with a
+// marker of how much was left out.
 std::string RedactUrl(const std::string& url);
 
 }  // namespace common

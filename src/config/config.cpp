@@ -16,6 +16,44 @@ namespace {
 Settings g_settings;
 toml::table g_store;
 
+// A settings file is a few lines; a name that reads on without end (a
+// device, a runaway file) is refused rather than held in memory.
+constexpr std::size_t kConfigFileLimit = std::size_t{1} << 20;
+// The TOML reader follows a dotted key part by part on the call stack: a key
+// of tens of thousands of parts overflows it. No setting has more than a few.
+constexpr std::size_t kMaxKeyParts = 64;
+
+// The first line with `limit` or more dots outside quoted texts and comments,
+// read as a TOML reader would see them; 0 when there is none. A dotted key
+// never spans lines, so this bounds every key's parts.
+std::size_t LineWithManyDots(std::string_view text, std::size_t limit) {
+  std::size_t dots = 0, line = 1;
+  char quote = 0;  // the quote of the text being read, if any
+  bool comment = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      dots = 0;
+      ++line;
+      comment = false;
+      if (quote == '\'') quote = 0;  // a literal text ends with its line
+    } else if (comment) {
+      continue;
+    } else if (quote == '"' && c == '\\') {
+      ++i;
+    } else if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '#') {
+      comment = true;
+    } else if (c == '.' && ++dots >= limit) {
+      return line;
+    }
+  }
+  return 0;
+}
+
 std::string EnvNameFor(const std::string& dotted_key) {
   std::string name = dotted_key;
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
@@ -32,12 +70,16 @@ base::Status LoadStore() {
   std::string path = platform::GetEnv("ORVANE_CONFIG");
   const bool named = !path.empty();
   if (!named) path = "config.toml";
-  platform::FileRead file = platform::ReadFile(path);
+  platform::FileRead file = platform::ReadFile(path, kConfigFileLimit);
   if (file.not_found) {
     if (!named) return base::Ok{};
     return base::Fail("config file " + path + " (named by ORVANE_CONFIG): no such file");
   }
   if (file.error) return base::Fail("config file cannot be read: " + *file.error);
+  if (std::size_t line = LineWithManyDots(file.bytes, kMaxKeyParts); line != 0) {
+    return base::Fail("config file " + path + " is not valid TOML: a key of more than " +
+                      std::to_string(kMaxKeyParts) + " parts (line " + std::to_string(line) + ")");
+  }
   try {
     g_store = toml::parse(file.bytes, path);
   } catch (const toml::parse_error& err) {
@@ -50,8 +92,9 @@ base::Status LoadStore() {
 }
 
 // A count of bytes from the environment (digits) or the file (an integer, or
-// digits as text); `fallback` when unset.
-base::Result<std::uint64_t> LookupByteCount(const std::string& dotted_key, std::uint64_t fallback) {
+// digits as text) from 1 to `most`; `fallback` when unset.
+base::Result<std::uint64_t> LookupByteCount(const std::string& dotted_key, std::uint64_t fallback,
+                                            std::uint64_t most) {
   const std::string variable = EnvNameFor(dotted_key);
   std::string text = platform::GetEnv(variable.c_str());
   if (text.empty()) {
@@ -69,6 +112,10 @@ base::Result<std::uint64_t> LookupByteCount(const std::string& dotted_key, std::
     return base::Fail("setting " + dotted_key + " (variable " + variable +
                       ") must be a whole number of bytes above zero");
   }
+  if (count > most) {
+    return base::Fail("setting " + dotted_key + " (variable " + variable + ") must be at most " +
+                      std::to_string(most) + " bytes");
+  }
   return count;
 }
 
@@ -85,8 +132,8 @@ base::Status Load() {
   g_settings.source_dir = platform::GetEnv("SOURCE_DIR");
   g_settings.token_cache_key = Lookup("token_cache.key");
   g_settings.open_api_ca_file = Lookup("openapi.ca_file");
-  base::Result<std::uint64_t> limit =
-      LookupByteCount(Settings::kMaxReplyBytesKey, Settings::kDefaultMaxReplyBytes);
+  base::Result<std::uint64_t> limit = LookupByteCount(
+      Settings::kMaxReplyBytesKey, Settings::kDefaultMaxReplyBytes, Settings::kMostMaxReplyBytes);
   if (!limit) return base::Fail(limit.error());
   g_settings.open_api_max_reply_bytes = limit.value();
   return base::Ok{};

@@ -20,6 +20,9 @@ struct Settings {
   static constexpr const char* kMaxReplyBytesKey = "openapi.max_reply_bytes";
 
   static constexpr std::uint64_t kDefaultMaxReplyBytes = std::uint64_t{32} << 20;
+  // A reply is held whole in memory, decoded, and read as a document beside
+  // it: past this a host would run out of memory before the limit did.
+  static constexpr std::uint64_t kMostMaxReplyBytes = std::uint64_t{1} << 30;
 };
 
 const Settings& Current();
@@ -27,8 +30,10 @@ const Settings& Current();
 // Loads the configuration store (the file named by ORVANE_CONFIG, else
 // ./config.toml when it exists) and fills the settings from the environment
 // and the store. Fails with the error line for a named file that is missing, a
-// file that is not valid TOML, or a reply limit that is not a whole number of
-// bytes above zero; nothing else fails.
+// file that cannot be read (not a regular file, larger than 1 MiB), a file
+// that is not valid TOML (a key of 64 parts or more among it), or a reply
+// limit that is not a whole number of bytes from 1 to kMostMaxReplyBytes;
+// nothing else fails.
 base::Status Load();
 
 // Dotted-key lookup; the environment variable made of the key upper-cased with

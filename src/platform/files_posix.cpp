@@ -119,6 +119,37 @@ WriteStep WriteOnce(const std::string& path, const SplitPath& target, std::strin
   return step;
 }
 
+// A descriptor of a regular file, or why there is none.
+struct Opened {
+  int fd = -1;
+  struct stat st {};
+  std::string error;
+  bool not_found = false;
+};
+
+// Opened without blocking, so that a FIFO or a device under the name cannot
+// hold the caller in open() or feed it for ever; only a regular file is kept.
+Opened OpenRegular(const std::string& path, int flags, mode_t mode = 0) {
+  Opened out;
+  out.fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (out.fd < 0) {
+    out.not_found = errno == ENOENT;
+    out.error = "open " + path + ": " + ErrnoText(errno);
+    return out;
+  }
+  if (::fstat(out.fd, &out.st) != 0 || !S_ISREG(out.st.st_mode)) {
+    const bool directory = S_ISDIR(out.st.st_mode);
+    out.error = "open " + path + ": " + (directory ? ErrnoText(EISDIR) : "not a regular file");
+    ::close(out.fd);
+    out.fd = -1;
+  }
+  return out;
+}
+
+std::string TooLargeText(const std::string& path, std::size_t max_bytes) {
+  return "read " + path + ": larger than " + std::to_string(max_bytes) + " bytes";
+}
+
 }  // namespace
 
 std::optional<FileStamp> StampOf(const std::string& path) {
@@ -127,27 +158,39 @@ std::optional<FileStamp> StampOf(const std::string& path) {
   return StampFrom(st);
 }
 
-FileRead ReadFile(const std::string& path) {
+FileRead ReadFile(const std::string& path, std::size_t max_bytes) {
   FileRead result;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    result.not_found = errno == ENOENT;
-    result.error = "open " + path + ": " + ErrnoText(errno);
+  const Opened file = OpenRegular(path, O_RDONLY);
+  if (file.fd < 0) {
+    result.error = file.error;
+    result.not_found = file.not_found;
     return result;
   }
-  if (struct stat st{}; ::fstat(fd, &st) == 0) result.stamp = StampFrom(st);
+  const int fd = file.fd;
+  result.stamp = StampFrom(file.st);
+  if (result.stamp->size > max_bytes) {
+    ::close(fd);
+    result.error = TooLargeText(path, max_bytes);
+    return result;
+  }
+  result.bytes.reserve(static_cast<std::size_t>(result.stamp->size));
   char chunk[65536];
   for (;;) {
     ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       result.error = "read " + path + ": " + ErrnoText(errno);
-      result.bytes.clear();
       break;
     }
     if (n == 0) break;
+    // The file may have grown since it was measured.
+    if (static_cast<std::size_t>(n) > max_bytes - result.bytes.size()) {
+      result.error = TooLargeText(path, max_bytes);
+      break;
+    }
     result.bytes.append(chunk, static_cast<size_t>(n));
   }
+  if (result.error) std::string().swap(result.bytes);
   ::close(fd);
   return result;
 }
@@ -195,11 +238,14 @@ LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait) {
   LockAttempt attempt;
   // Read-only suffices for flock, and lets an existing lock file serve in a
   // directory that has become read-only.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    attempt.error = "open " + path + ": " + ErrnoText(errno);
+  // A FIFO or device under the name is no lock: refused at once, so the
+  // caller renews alone as for any unusable lock.
+  const Opened file = OpenRegular(path, O_RDONLY | O_CREAT | O_NOFOLLOW, 0600);
+  if (file.fd < 0) {
+    attempt.error = file.error;
     return attempt;
   }
+  const int fd = file.fd;
   int lock_errno = 0;
   const detail::LockTry got = detail::PollLock(wait, [&] {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return detail::LockTry::kHeld;

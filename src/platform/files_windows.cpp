@@ -212,10 +212,9 @@ bool RenameOpenFile(HANDLE file, const std::wstring& target, DWORD& err) {
   return true;
 }
 
-}  // namespace
-
-FileRead ReadFile(const std::string& path) {
-  FileRead result;
+// Opens a regular file for reading; a pipe, a console or another device
+// under the name is refused, since reading one may wait or never end.
+Handle OpenRegular(const std::string& path, FileRead& result) {
   // Sharing delete lets another process replace the file while it is read.
   Handle file(::CreateFileW(Wide(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -229,20 +228,46 @@ FileRead ReadFile(const std::string& path) {
     bool directory =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     result.error = "open " + path + ": " + (directory ? "Is a directory" : ErrorText(err));
+    return file;
+  }
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+    result.error = "open " + path + ": not a regular file";
+    file.reset();
+  }
+  return file;
+}
+
+std::string TooLargeText(const std::string& path, std::size_t max_bytes) {
+  return "read " + path + ": larger than " + std::to_string(max_bytes) + " bytes";
+}
+
+}  // namespace
+
+FileRead ReadFile(const std::string& path, std::size_t max_bytes) {
+  FileRead result;
+  Handle file = OpenRegular(path, result);
+  if (!Usable(file.get())) return result;
+  result.stamp = StampFrom(file.get());
+  if (result.stamp && result.stamp->size > max_bytes) {
+    result.error = TooLargeText(path, max_bytes);
     return result;
   }
-  result.stamp = StampFrom(file.get());
   char chunk[65536];
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) {
       result.error = "read " + path + ": " + ErrorText(::GetLastError());
-      result.bytes.clear();
       break;
     }
     if (got == 0) break;
+    // The file may have grown since it was measured.
+    if (got > max_bytes - result.bytes.size()) {
+      result.error = TooLargeText(path, max_bytes);
+      break;
+    }
     result.bytes.append(chunk, got);
   }
+  if (result.error) std::string().swap(result.bytes);
   return result;
 }
 
@@ -329,6 +354,11 @@ LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait) {
       access.ok() ? &access.attributes : nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!Usable(file.get())) {
     attempt.error = "open " + path + ": " + ErrorText(::GetLastError());
+    return attempt;
+  }
+  // A pipe or device under the name is no lock: the caller renews alone.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+    attempt.error = "open " + path + ": not a regular file";
     return attempt;
   }
   DWORD lock_error = 0;

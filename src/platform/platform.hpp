@@ -39,8 +39,9 @@ std::optional<std::string> WriteStderr(std::string_view bytes);
 // runtime stays "\n". Called again, it changes nothing.
 void ClaimStandardStreams();
 
-// Stop signals (SIGINT, SIGTERM): after Install, neither ends the process; the
-// first one makes StopRequested() true and wakes ReadStdin.
+// Stop signals (SIGINT, SIGTERM): after Install, the first one does not end
+// the process; it makes StopRequested() true and wakes ReadStdin. A second
+// one ends the process at once (POSIX: by that signal; Windows: status 130).
 void InstallStopSignals();
 bool StopRequested();
 
@@ -67,16 +68,18 @@ struct FileStamp {
 // The stamp of the file at `path`; nullopt when it cannot be looked at.
 std::optional<FileStamp> StampOf(const std::string& path);
 
-// Whole-file read. not_found is set when the file or a directory of its path
-// does not exist. stamp belongs to the file the bytes came from, taken before
-// reading, so a change during the read shows as a different stamp later.
+// Whole-file read of a regular file of at most `max_bytes`; anything else
+// under the name (a FIFO, a device, a directory) is an error at once, never a
+// wait. not_found is set when the file or a directory of its path does not
+// exist. stamp belongs to the file the bytes came from, taken before reading,
+// so a change during the read shows as a different stamp later.
 struct FileRead {
   std::string bytes;
   std::optional<std::string> error;
   bool not_found = false;
   std::optional<FileStamp> stamp;
 };
-FileRead ReadFile(const std::string& path);
+FileRead ReadFile(const std::string& path, std::size_t max_bytes);
 
 // Writes a temporary file beside `path` with owner-only permissions, then
 // renames it over `path`, so readers see the old file or the new one, never a
@@ -122,7 +125,8 @@ struct LockAttempt {
   std::string error;  // kUnavailable: the system's text
 };
 // Takes the exclusive lock of the file at `path` (created owner-only when
-// missing, never removed), waiting at most `wait` for another holder.
+// missing, never removed), waiting at most `wait` for another holder. A name
+// that is not a regular file is kUnavailable at once.
 LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait);
 
 }  // namespace platform

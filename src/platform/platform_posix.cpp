@@ -69,9 +69,15 @@ int g_null_input = -1;
 // after the handler) or one about to start ends at once with no bytes; the
 // reader then finds the stop flag. Watching a second descriptor instead
 // would cost a poll before every read.
-extern "C" void OnStopSignal(int) {
+// A second signal ends the process at once, by the signal's own default
+// action: whoever sent it twice does not want to wait for the call in hand.
+extern "C" void OnStopSignal(int signal_number) {
+  if (g_stop.exchange(true)) {
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+    return;
+  }
   int saved = errno;
-  g_stop.store(true);
   if (g_null_input >= 0) ::dup2(g_null_input, STDIN_FILENO);
   errno = saved;
 }

@@ -155,7 +155,8 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT: {
-      g_stop.store(true);
+      // A second request means the one in hand is not worth waiting for.
+      if (g_stop.exchange(true)) ::ExitProcess(130);
       InputState& in = Input();
       {
         std::lock_guard<std::mutex> lock(in.mutex);

@@ -17,12 +17,46 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
+#include "common/crypto/aes_gcm.hpp"
+#include "common/quote.hpp"
+#include "common/url.hpp"
 #include "config/config.hpp"
 #include "platform/platform.hpp"
 #include "server/bootstrap.hpp"
 
 namespace server {
 namespace {
+
+std::string EscapeControls(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c != 0x7F) {
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+  return out;
+}
+
+// A value as the check shows it: as it stands when it reads unmistakably,
+// quoted with escapes when a blank, a quote or a control byte could blur
+// where it ends.
+std::string Shown(const std::string& value) {
+  for (unsigned char c : value) {
+    if (c <= 0x20 || c == 0x7F || c == '"' || c == '\\') return common::Quote(value);
+  }
+  return value;
+}
 
 // Writes the check lines; every line passes through Redact first, so a
 // secret that some error text happens to carry is never shown.
@@ -37,6 +71,13 @@ class Report {
   void AddSecret(const std::string& secret) {
     if (secret.size() >= kShortestMasked) secrets_.push_back(secret);
   }
+  // An address's password is masked wherever it stands in an address,
+  // however short: ":password@" names it unmistakably.
+  void AddAddressPassword(const std::string& password) {
+    if (password.empty()) return;
+    AddSecret(password);
+    address_passwords_.push_back(password);
+  }
   void Ok(const std::string& name, const std::string& detail) { Line("ok  ", name, detail); }
   void Fail(const std::string& name, const std::string& fault) {
     failed_ = true;
@@ -49,22 +90,30 @@ class Report {
   [[nodiscard]] bool Failed() const { return failed_; }
 
  private:
+  // A line break inside a value (an APP_ID, an address, an error text) would
+  // start a line of its own that reads like a verdict: control bytes are
+  // written as escapes.
   void Line(const char* verdict, const std::string& name, const std::string& detail) {
-    out_ << verdict << "  " << name << ": " << Redact(detail) << "\n" << std::flush;
+    out_ << verdict << "  " << name << ": " << EscapeControls(Redact(detail)) << "\n" << std::flush;
   }
   std::string Redact(std::string text) const {
-    for (const std::string& secret : secrets_) {
-      constexpr std::string_view kMask = "***";
-      for (auto at = text.find(secret); at != std::string::npos;
-           at = text.find(secret, at + kMask.size())) {
-        text.replace(at, secret.size(), kMask);
-      }
+    for (const std::string& password : address_passwords_) {
+      text = Masked(std::move(text), ":" + password + "@", ":***@");
+    }
+    for (const std::string& secret : secrets_) text = Masked(std::move(text), secret, "***");
+    return text;
+  }
+  static std::string Masked(std::string text, const std::string& secret, std::string_view mask) {
+    for (auto at = text.find(secret); at != std::string::npos;
+         at = text.find(secret, at + mask.size())) {
+      text.replace(at, secret.size(), mask);
     }
     return text;
   }
 
   std::ostream& out_;
   std::vector<std::string> secrets_;
+  std::vector<std::string> address_passwords_;
   bool failed_ = false;
 };
 
@@ -95,7 +144,7 @@ bool CheckApplication(Report& report) {
     report.Fail("application", missing + " not set; set them in the host's env block");
     return false;
   }
-  report.Ok("application", "APP_ID " + settings.app_id + ", APP_SECRET set");
+  report.Ok("application", "APP_ID " + Shown(settings.app_id) + ", APP_SECRET set");
   return true;
 }
 
@@ -112,32 +161,43 @@ std::string AddressPassword(const std::string& address) {
   return address.substr(colon + 1, at - colon - 1);
 }
 
+// The calls join this address with each endpoint's path and send it through
+// the HTTP exchange: the check asks both, so it refuses what a call would.
 bool CheckAddress(Report& report) {
   const std::string host = config::OpenApiHost();
-  report.AddSecret(AddressPassword(host));
+  report.AddAddressPassword(AddressPassword(host));
   const std::string fix = "set OPENAPI_HOST or openapi.host, e.g. https://openapi.example.com";
   if (host.empty()) {
     report.Fail("open API address", "not set; " + fix);
     return false;
   }
-  const bool known_scheme = host.rfind("https://", 0) == 0 || host.rfind("http://", 0) == 0;
-  if (!known_scheme || host.size() == host.find("://") + 3) {
-    report.Fail("open API address", host + " is not an http:// or https:// address; " + fix);
+  const std::string_view scheme = common::SchemeOf(host);
+  if (!common::IsHttpScheme(scheme) || host.size() <= scheme.size() + 3 ||
+      host.compare(scheme.size(), 3, "://") != 0) {
+    report.Fail("open API address", Shown(host) + " is not an http:// or https:// address; " + fix);
     return false;
   }
-  report.Ok("open API address", host);
+  if (base::Result<std::string> joined = common::BuildAddress(host, "/"); !joined) {
+    report.Fail("open API address", joined.error() + "; " + fix);
+    return false;
+  }
+  report.Ok("open API address", Shown(host));
   return true;
 }
 
+// Read through the platform room, as the exchange reads it: a path outside
+// ASCII opens alike on every system, and only a regular file passes.
 bool CheckCaFile(Report& report) {
   const std::string path = config::Current().open_api_ca_file;
   if (path.empty()) return true;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    report.Fail("CA file", path + " cannot be read; fix OPENAPI_CA_FILE or openapi.ca_file");
+  constexpr std::size_t kLargestBundle = std::size_t{16} << 20;
+  platform::FileRead read = platform::ReadFile(path, kLargestBundle);
+  if (read.error) {
+    report.Fail("CA file", Shown(path) + " cannot be read (" + *read.error +
+                               "); fix OPENAPI_CA_FILE or openapi.ca_file");
     return false;
   }
-  report.Ok("CA file", path);
+  report.Ok("CA file", Shown(path));
   return true;
 }
 
@@ -148,7 +208,7 @@ bool CheckCacheKey(Report& report) {
     report.Fail("token cache key", "not set; " + fix);
     return false;
   }
-  if (key.size() != 16 && key.size() != 24 && key.size() != 32) {
+  if (!common::crypto::IsKeyLength(key.size())) {
     report.Fail("token cache key", std::to_string(key.size()) + " bytes; " + fix);
     return false;
   }

@@ -20,6 +20,9 @@ namespace {
 constexpr const char* kCacheFileName = "access_token.json";
 // Servers sharing a directory take this lock to renew one at a time.
 constexpr const char* kLockFileName = "access_token.json.lock";
+// A token reply is a few hundred bytes; a cache file far beyond that is not
+// one, and reading it whole on every call would cost without end.
+constexpr std::size_t kCacheFileLimit = std::size_t{1} << 20;
 // A cached token is renewed this long before its expiry, so no call goes out
 // with a token that runs out while the request is on its way.
 constexpr std::int64_t kRenewMarginSeconds = 300;
@@ -163,7 +166,7 @@ CacheRead ReadCache(const std::string& source_dir, const std::string& key) {
   // Taken before the read: a file older than the bound at this moment cannot
   // be rewritten later without a new stamp.
   const std::int64_t seen_at_ns = NowNs();
-  platform::FileRead file = platform::ReadFile(path);
+  platform::FileRead file = platform::ReadFile(path, kCacheFileLimit);
   if (file.not_found) return std::optional<Token>();
   if (file.error) return base::Fail(*file.error);
   if (std::optional<Token> same = RecallByBytes(path, key, file, seen_at_ns)) {
@@ -201,6 +204,20 @@ std::optional<Token> Settled(CacheRead cached) {
   return token;
 }
 
+// A renewal that outlasted the others' wait (a holder stalled, a slow token
+// endpoint) finds the cache renewed behind its back. Writing its own token
+// over a later one would hand every server the older token, which an open API
+// that revokes older tokens refuses; the later one is taken instead.
+std::optional<Token> NewerInCache(const std::string& source_dir, const std::string& key,
+                                  const Token& fetched) {
+  CacheRead now = ReadCache(source_dir, key);
+  if (!now || !now.value() || !*now.value() || now.value()->access_token.empty() ||
+      now.value()->expire_in <= fetched.expire_in) {
+    return std::nullopt;
+  }
+  return std::move(now.value());
+}
+
 }  // namespace
 
 TokenCache TokenCacheFor(const config::Settings& settings, std::string host) {
@@ -229,6 +246,7 @@ Token TokenCache::Get() const {
   if (settled) return std::move(*settled);
   Token fetched = Fetch();
   if (!fetched) return fetched;
+  if (std::optional<Token> newer = NewerInCache(source_dir, key, fetched)) return std::move(*newer);
   if (base::Status saved = Save(fetched.reply.body); !saved) {
     fetched.reply.status = std::move(saved);
   }

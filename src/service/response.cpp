@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/ascii.hpp"
+#include "base/json_nesting.hpp"
 #include "base/json_read.hpp"
 #include "base/utf8.hpp"
 
@@ -31,10 +32,31 @@ std::string ReplaceInvalidUtf8(std::string_view bytes) {
   return out;
 }
 
+// Drops every quote of more than one character from a reader's text. The
+// parser quotes single characters it expected ('[', '-'), and whole tokens
+// it could not take ("number overflow parsing '9876…'"): a token reply's
+// token among them.
+std::string WithoutQuotedTokens(std::string message) {
+  for (std::size_t open = message.find('\''); open != std::string::npos;
+       open = message.find('\'', open)) {
+    std::size_t close = message.find('\'', open + 1);
+    if (close == std::string::npos) close = message.size() - 1;
+    if (close == open + 2) {
+      open = close + 1;
+      continue;
+    }
+    const std::size_t from = open > 0 && message[open - 1] == ' ' ? open - 1 : open;
+    message.erase(from, close + 1 - from);
+    open = from;
+  }
+  return message;
+}
+
 // nlohmann prefixes its texts with "[json.exception.parse_error.101] ", which
 // tells a tool's user nothing, and ends them with "; last read: '…'", a quote
 // of the reply around the fault. A token reply's quote would carry the token
-// into the log and the error text, so it is cut.
+// into the log and the error text, so it is cut, as is any other quote of
+// the reply.
 std::string ReaderMessage(const std::string& what) {
   std::string message = what;
   if (!message.empty() && message.front() == '[') {
@@ -43,8 +65,11 @@ std::string ReaderMessage(const std::string& what) {
   if (std::size_t quote = message.find("; last read: "); quote != std::string::npos) {
     message.erase(quote);
   }
-  return message;
+  return WithoutQuotedTokens(std::move(message));
 }
+
+// Far deeper than any reply of the open API; as deep as a request may nest.
+constexpr std::size_t kMaxReplyNesting = 512;
 
 // Named as the open API's own envelope type, which error texts quote.
 const model::Record& EnvelopeRecord() {
@@ -69,6 +94,8 @@ base::Result<Envelope> Envelope::Read(std::string_view bytes) {
     // Almost every reply is valid UTF-8 and is read where it lies.
     if (std::optional<Json> quick = base::ReadJsonQuick(bytes)) {
       doc = std::move(*quick);
+    } else if (!base::NestingWithin(bytes, kMaxReplyNesting)) {
+      return base::Fail("reply nested deeper than " + std::to_string(kMaxReplyNesting) + " levels");
     } else if (base::IsValidUtf8(bytes)) {
       doc = Json::parse(bytes.begin(), bytes.end());
     } else {

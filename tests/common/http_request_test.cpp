@@ -354,6 +354,27 @@ TEST_F(HttpRequestTest, ReplyLimitCountsDecodedBytesAndKeepsNothingOfALargerRepl
   EXPECT_EQ(ErrorOf(Call(Url("/big?"), "HEAD", "", {}, options)), "");
 }
 
+// A length no string can hold makes the body's first block throw inside
+// libcurl's header callback. The exception must end the transfer as an error
+// of this call alone, and the next call must find a working handle.
+TEST_F(HttpRequestTest, FaultInsideACallbackFailsOnlyThatCall) {
+  FakeReply absurd;
+  absurd.announced = std::size_t{1} << 63;
+  api_.Reply("GET", "/absurd", absurd);
+  api_.Reply("GET", "/fine", Reply(200, "{}"));
+  Options options;
+  options.max_reply_bytes = ~std::size_t{0};
+  base::Received failed = Call(Url("/absurd?"), "GET", "", {}, options);
+  EXPECT_NE(ErrorOf(failed).find("fault while receiving the reply"), std::string::npos)
+      << ErrorOf(failed);
+  EXPECT_EQ(failed.body, "");
+  for (int i = 0; i < 3; ++i) {
+    base::Received next = Call(Url("/fine?"), "GET", "", {}, options);
+    EXPECT_EQ(ErrorOf(next), "");
+    EXPECT_EQ(next.body, "{}");
+  }
+}
+
 TEST_F(HttpRequestTest, TimeLimitHoldsWhileABodyTricklesIn) {
   FakeReply trickle = Reply(200, std::string(100, 'a'));
   trickle.drip = 1s;

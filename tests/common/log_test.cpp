@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using common::FormatLogLine;
@@ -34,6 +36,20 @@ TEST(FormatLogLine, FieldsFollowTheMessageInOrder) {
                           {{"url", "http://h/p?"}, {"error", "参数错误"}, {"response", "{}"}}),
             "Orvane接口-接口返回错误 url=http://h/p? error=参数错误 response={}");
   EXPECT_EQ(FormatLogLine("only message", {}), "only message");
+}
+
+// A failing call's reply may be many megabytes: each value is cut to a
+// bounded length that says how much was left out, before it is quoted.
+TEST(FormatLogLine, CutsLongValuesWithAMarker) {
+  const std::string body = std::string(4096, 'x');
+  EXPECT_EQ(FormatLogLine("m", {{"response", body}}), "m response=" + body);
+  // The marker's blanks quote the value, so the line still reads as fields.
+  EXPECT_EQ(FormatLogLine("m", {{"response", body + "y"}}),
+            "m response=\"" + body + "\xE2\x80\xA6[1 bytes left out]\"");
+  const std::string spaced(std::size_t{32} << 20, ' ');
+  EXPECT_EQ(FormatLogLine("m", {{"response", spaced}}),
+            "m response=\"" + std::string(4096, ' ') + "\xE2\x80\xA6[" +
+                std::to_string(spaced.size() - 4096) + " bytes left out]\"");
 }
 
 }  // namespace

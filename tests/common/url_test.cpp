@@ -20,7 +20,6 @@ TEST(BuildAddress, JoinsTheEndpointOntoTheBasePath) {
       {"https://api.example/gw", "/../../x", "https://api.example/x"},
       {"https://user:pw@api.example:8443/gw", "/x", "https://user:pw@api.example:8443/gw/x"},
       {"http://[::1]:8080", "/x", "http://[::1]:8080/x"},
-      {"https://api.example/gw?k=v#top", "/x", "https://api.example/gw/x?k=v#top"},
       {"HTTPS://API.example", "/x", "HTTPS://API.example/x"},
       {"https://api.example/%41", "/x", "https://api.example/%41/x"},
       // A relative base stays relative; an empty one gives the bare path.
@@ -51,6 +50,14 @@ TEST(BuildAddress, RefusesWhatNoHttpClientCouldRead) {
       {"http://h/%zz", R"(parse "http://h/%zz": invalid URL escape "%zz")"},
       {"http://h/#%g", R"(parse "http://h/#%g": invalid URL escape "%g")"},
       {"http://u%@h", R"(parse "http://u%@h": invalid URL escape "%")"},
+      // The call's own query follows the joined path: a base query would
+      // stand before it, a fragment would swallow it.
+      {"https://api.example/gw?k=v",
+       R"(parse "https://api.example/gw?k=v": a base address takes no query ("?") or fragment ("#"))"},
+      {"https://api.example#top",
+       R"(parse "https://api.example#top": a base address takes no query ("?") or fragment ("#"))"},
+      {"https://api.example/?",
+       R"(parse "https://api.example/?": a base address takes no query ("?") or fragment ("#"))"},
   };
   for (const auto& c : cases) {
     auto url = common::BuildAddress(c.base, "/x");
@@ -98,6 +105,21 @@ TEST(RedactUrl, HidesOnlyThePassword) {
     EXPECT_EQ(once, c.want) << c.url;
     EXPECT_EQ(common::RedactUrl(once), once) << c.url;
   }
+}
+
+// A GET with a huge argument must not echo it whole into every error text
+// and log line; the password stays hidden however long the address is.
+TEST(RedactUrl, CutsLongAddressesWithAMarker) {
+  const std::string head = "https://u:s3cret@h/p?q=";
+  const std::string url = head + std::string(100000, 'a');
+  const std::string shown = common::RedactUrl(url);
+  const std::string kept = "https://u:xxxxx@h/p?q=" + std::string(2048 - 17 - 6, 'a');
+  EXPECT_EQ(shown, kept + "\xE2\x80\xA6[" + std::to_string(url.size() - 2048) + " bytes left out]");
+  EXPECT_EQ(shown.find("s3cret"), std::string::npos);
+  // Never inside a UTF-8 sequence: the cut falls before an "\xC3\xA9" it would split.
+  const std::string utf8 = "http://h/" + std::string(2038, 'a') + "\xC3\xA9\xC3\xA9";
+  EXPECT_EQ(common::RedactUrl(utf8 + std::string(10, 'z')),
+            "http://h/" + std::string(2038, 'a') + "\xE2\x80\xA6[14 bytes left out]");
 }
 
 }  // namespace

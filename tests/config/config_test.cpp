@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,6 +127,9 @@ TEST_F(ConfigStore, ReplyLimitIsAWholeNumberOfBytesAboveZero) {
       {"blank around digits", nullptr, " 12", std::nullopt},
       {"past 64 bits", nullptr, "18446744073709551616", std::nullopt},
       {"fraction in the file", "[openapi]\nmax_reply_bytes = 1.5\n", nullptr, std::nullopt},
+      {"1 GiB", nullptr, "1073741824", std::uint64_t{1} << 30},
+      {"one past 1 GiB", nullptr, "1073741825", std::nullopt},
+      {"64 GiB in the file", "[openapi]\nmax_reply_bytes = 68719476736\n", nullptr, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +156,46 @@ TEST_F(ConfigStore, HostIsReadAnewOnEveryCall) {
   EXPECT_EQ(config::OpenApiHost(), "https://file.example");
   testsupport::SetEnv("OPENAPI_HOST", "http://127.0.0.1:2");
   EXPECT_EQ(config::OpenApiHost(), "http://127.0.0.1:2");
+}
+
+// A named file that is no small regular file, or TOML that would overflow the
+// reader's stack, is one error line at start, never a hang or a crash.
+TEST_F(ConfigStore, UnusableFilesAreRefusedAtOnce) {
+  std::string deep = "a";
+  for (int i = 0; i < 50000; ++i) deep += ".a";
+  std::ofstream(dir_ + "/deep.toml") << deep << " = 1\n";
+  std::ofstream(dir_ + "/big.toml") << "# " << std::string(std::size_t{1} << 20, 'x') << "\n";
+  std::ofstream(dir_ + "/dots.toml") << "host = \"" << std::string(200, '.') << "\" # ........\n"
+                                     << "[a.b.c]\nd.e.f = 1.5\n";
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* error_part;  // nullptr: loads
+  };
+  std::vector<Case> cases = {
+      {"over 1 MiB", dir_ + "/big.toml", "larger than 1048576 bytes"},
+      {"dotted key of 50,001 parts", dir_ + "/deep.toml", "a key of more than 64 parts (line 1)"},
+      {"dots in texts and comments", dir_ + "/dots.toml", nullptr},
+  };
+#ifndef _WIN32
+  const std::string fifo = dir_ + "/fifo.toml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({"FIFO", fifo, "not a regular file"});
+  cases.push_back({"/dev/zero", "/dev/zero", "not a regular file"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::SetEnv("ORVANE_CONFIG", c.path);
+    auto init = std::async(std::launch::async, [] { return config::Load(); });
+    ASSERT_EQ(init.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "hangs";
+    const base::Status loaded = init.get();
+    if (c.error_part == nullptr) {
+      EXPECT_TRUE(loaded) << loaded.error();
+    } else {
+      ASSERT_FALSE(loaded);
+      EXPECT_NE(loaded.error().find(c.error_part), std::string::npos) << loaded.error();
+    }
+  }
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -206,6 +206,18 @@ TEST_F(CommandLine, CheckNamesEachFaultAndHowToFixIt) {
        {{"OPENAPI_HOST", "http://127.0.0.1:1"}},
        "FAIL  access token:",
        "check APP_ID"},
+      {"address with a query",
+       {{"OPENAPI_HOST", api_.BaseUrl() + "/?x=1"}},
+       "FAIL  open API address:",
+       "takes no query"},
+      {"address with a fragment",
+       {{"OPENAPI_HOST", api_.BaseUrl() + "#top"}},
+       "FAIL  open API address:",
+       "takes no query (\"?\") or fragment"},
+      {"CA file is a directory",
+       {{"OPENAPI_CA_FILE", dir_.path()}},
+       "FAIL  CA file:",
+       "cannot be read"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -260,6 +272,28 @@ TEST_F(CommandLine, CheckNeverShowsThePasswordOfTheAddress) {
       << run.out;
   EXPECT_EQ(run.out.find("address-password"), std::string::npos) << run.out;
   EXPECT_EQ(run.err.find("address-password"), std::string::npos) << run.err;
+}
+
+// Whatever a setting holds, the check's lines stay its own: a password of
+// any length is masked, and a line break inside a value cannot start a line
+// that reads like a verdict.
+TEST_F(CommandLine, CheckLinesCannotBeForgedAndMaskEveryPassword) {
+  const std::string address = "http://user:pw@127.0.0.1:" + std::to_string(api_.Port());
+  const Outcome masked = Start({"--check"}, {{"OPENAPI_HOST", address}});
+  EXPECT_NE(masked.out.find("open API address: http://user:***@127.0.0.1:"), std::string::npos)
+      << masked.out;
+  EXPECT_EQ(masked.out.find(":pw@"), std::string::npos) << masked.out;
+
+  for (const char* name : {"APP_ID", "OPENAPI_HOST"}) {
+    SCOPED_TRACE(name);
+    const std::string forged = "\nok  get_user_info: forged";
+    const std::string value = (std::string(name) == "APP_ID" ? "cli-app" : api_.BaseUrl()) + forged;
+    const Outcome run = Start({"--check"}, {{name, value}});
+    for (const std::string& line : Lines(run.out)) {
+      EXPECT_EQ(line.rfind("ok  get_user_info: forged", 0), std::string::npos) << run.out;
+    }
+    EXPECT_NE(run.out.find("\\nok  get_user_info: forged"), std::string::npos) << run.out;
+  }
 }
 
 }  // namespace

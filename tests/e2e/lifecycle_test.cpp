@@ -1,5 +1,6 @@
 // Start-up and the ways the process ends, seen from outside.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/process_fixture.hpp"
@@ -120,7 +122,6 @@ TEST_F(Lifecycle, StopSignalDuringACallLetsTheCallFinish) {
   }
   ASSERT_TRUE(std::filesystem::exists(started)) << server->Stderr();
   server->Signal(StopSignals().front());
-  server->Signal(SIGINT);  // later signals change nothing
 
   EXPECT_EQ(server->ReadLine(),
             R"({"jsonrpc":"2.0","id":5,"result":{"content":[{"type":"text","text":"slept"}]}})");
@@ -128,6 +129,29 @@ TEST_F(Lifecycle, StopSignalDuringACallLetsTheCallFinish) {
   EXPECT_EQ(server->Wait(), 0);
   EXPECT_EQ(server->RemainingStdout(), "");
   EXPECT_EQ(server->Stderr(), "") << "no read was pending, so no read error";
+}
+
+// The first signal waits for the call in hand, however long the open API
+// takes; whoever sends a second one wants the process gone now.
+TEST_F(Lifecycle, SecondStopSignalEndsTheProcessAtOnce) {
+  const int stop = StopSignals().front();
+  auto server = e2e::Spawn(ORVANE_MCP_TESTTOOLS_BINARY, dir_, e2e::ValidTokenEnv(dir_));
+  ASSERT_EQ(server->ReadLine(), kBanner);
+  const std::string started = dir_.path() + "/started";
+  server->WriteLine(
+      R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"test_sleep","arguments":{"started_file":")" +
+      started + R"(","ms":60000}}})");
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(std::filesystem::exists(started)) << server->Stderr();
+  server->Signal(stop);
+  EXPECT_EQ(server->Wait(std::chrono::milliseconds(500)), std::nullopt)
+      << "the call in hand ends first";
+  server->Signal(stop);
+  EXPECT_EQ(server->Wait(std::chrono::seconds(5)), 128 + stop);
+  EXPECT_EQ(server->RemainingStdout(), "");
 }
 
 TEST_F(Lifecycle, FailedAnswerWriteIsLoggedAndEndsServing) {
@@ -183,6 +207,31 @@ TEST_F(Lifecycle, UnreadableConfigStopsBeforeTheBanner) {
     EXPECT_NE(err.find(c.named_by_env ? path : std::string("config.toml")), std::string::npos)
         << err;
     EXPECT_NE(err.find(c.fault), std::string::npos) << err;
+  }
+}
+
+// Named files that would hang the start (a FIFO), feed it without end
+// (/dev/zero) or overflow the TOML reader's stack (a key of 50,001 parts).
+TEST_F(Lifecycle, ConfigThatCannotBeReadSafelyStopsBeforeTheBanner) {
+  std::string deep = "a";
+  for (int i = 0; i < 50000; ++i) deep += ".a";
+  const std::string deep_file = dir_.Write("deep.toml", deep + " = 1\n");
+  std::vector<std::pair<std::string, const char*>> cases = {
+      {deep_file, "a key of more than 64 parts"}};
+  if (!testsupport::UnderWine()) {
+    const std::string fifo = dir_.path() + "/fifo.toml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cases.emplace_back(fifo, "not a regular file");
+    cases.emplace_back("/dev/zero", "not a regular file");
+  }
+  for (const auto& [path, fault] : cases) {
+    SCOPED_TRACE(path);
+    auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_, {{"ORVANE_CONFIG", path}});
+    EXPECT_EQ(server->Wait(), 1);
+    EXPECT_EQ(server->RemainingStdout(), "");
+    const std::string err = server->Stderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(fault), std::string::npos) << err;
   }
 }
 

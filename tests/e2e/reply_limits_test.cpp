@@ -47,6 +47,9 @@ TEST_F(ReplyLimitsTest, OversizedOrBrokenRepliesFailAloneWithBoundedMemory) {
       {"Content-Length far over the limit", Zeros(false, std::size_t{512} << 20), over_cap},
       {"endless chunked body", Zeros(true), over_cap},
       {"connection lost mid-body", cut, "partial"},
+      {"brackets nested within the limit",
+       Ok(std::string(kCap / 2, '[') + std::string(kCap / 2, ']')),
+       "reply nested deeper than 512 levels"},
   };
   ASSERT_LT(bomb.body.size(), 4096u);
   for (const auto& c : cases) {
@@ -65,6 +68,41 @@ TEST_F(ReplyLimitsTest, OversizedOrBrokenRepliesFailAloneWithBoundedMemory) {
     const ToolAnswer next = CallTool("get_user_info", std::nullopt);
     EXPECT_FALSE(next.is_error) << next.text;
     EXPECT_EQ(next.text, good);
+  }
+}
+
+// A GET with a long argument, and a failing reply of many bytes: the error
+// text and the log lines carry a bounded part of each, and say how much of it
+// was left out.
+TEST_F(ReplyLimitsTest, LongAddressesAndRepliesAreCutInTextsAndLogs) {
+  const std::string path = "/open/v1/common/create_upload_url";
+  // Past every cut, yet short enough for the fake's longest request line.
+  const std::string name(6000, 'n');
+  const std::string arguments = R"({"service":"video","name":")" + name + R"("})";
+  struct Case {
+    const char* name;
+    testsupport::FakeReply reply;
+    bool url_in_result;
+  } cases[] = {
+      {"reply over the limit", Zeros(false, 2 * kCap), true},
+      {"refusal with a long reply",
+       Ok(R"({"code":40001,"msg":"参数错误","trace":")" + std::string(kCap / 2, 't') + R"("})"),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    api_.Reply("GET", path, c.reply);
+    const std::size_t logged_before = server_->Stderr().size();
+    const ToolAnswer failed = CallTool("create_upload_url", arguments);
+    EXPECT_TRUE(failed.is_error);
+    EXPECT_LT(failed.text.size(), 4096u) << failed.text.substr(0, 200);
+    if (c.url_in_result) {
+      EXPECT_NE(failed.text.find("bytes left out]"), std::string::npos)
+          << failed.text.substr(0, 200);
+    }
+    const std::string logged = server_->Stderr().substr(logged_before);
+    EXPECT_LT(logged.size(), 12288u) << logged.substr(0, 200);
+    EXPECT_NE(logged.find("bytes left out]"), std::string::npos) << logged.substr(0, 200);
   }
 }
 

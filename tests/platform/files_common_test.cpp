@@ -52,7 +52,7 @@ TEST(FileStamp, FollowsTheFileAndItsReplacement) {
   const std::string path = dir.path() + "/cache.json";
   EXPECT_FALSE(platform::StampOf(path).has_value());
   ASSERT_EQ(platform::WriteFileAtomically(path, "one"), std::nullopt);
-  platform::FileRead read = platform::ReadFile(path);
+  platform::FileRead read = platform::ReadFile(path, 1 << 20);
   ASSERT_TRUE(read.stamp.has_value()) << read.error.value_or("");
   EXPECT_EQ(platform::StampOf(path), read.stamp);
   EXPECT_EQ(read.stamp->size, 3u);
@@ -73,6 +73,35 @@ TEST(WriteFileAtomically, FailureLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_NE(err->find("cache.json"), std::string::npos) << *err;
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(dir.path())), fs::directory_iterator()),
             1);
+}
+
+TEST(ReadFile, TakesRegularFilesUpToTheLimit) {
+  testsupport::TempDir dir;
+  const std::string path = dir.path() + "/f";
+  ASSERT_EQ(platform::WriteFileAtomically(path, std::string(100, 'x')), std::nullopt);
+  struct Case {
+    const char* name;
+    std::string path;
+    std::size_t limit;
+    const char* error_part;  // nullptr: read whole
+  } cases[] = {
+      {"at the limit", path, 100, nullptr},
+      {"one over", path, 99, "larger than 99 bytes"},
+      {"a directory", dir.path(), 1 << 20, "open "},
+      {"missing", dir.path() + "/none", 1 << 20, "open "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::FileRead read = platform::ReadFile(c.path, c.limit);
+    if (c.error_part == nullptr) {
+      EXPECT_FALSE(read.error) << *read.error;
+      EXPECT_EQ(read.bytes, std::string(100, 'x'));
+    } else {
+      ASSERT_TRUE(read.error);
+      EXPECT_NE(read.error->find(c.error_part), std::string::npos) << *read.error;
+      EXPECT_EQ(read.bytes, "");
+    }
+  }
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/platform.hpp"
 #include "support/temp_dir.hpp"
@@ -114,6 +118,62 @@ TEST(WriteFileAtomically, RemovesOnlyItsOwnDeadTemporaryFiles) {
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// What the name holds besides a regular file: each would hold a blocking
+// open() for ever (a FIFO without a writer) or feed a read without end.
+struct Unusual {
+  const char* name;
+  std::string path;
+};
+
+std::vector<Unusual> UnusualFiles(const std::string& dir) {
+  const std::string fifo = dir + "/fifo";
+  EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::error_code ec;
+  fs::create_symlink(fifo, dir + "/to-fifo", ec);
+  fs::create_symlink("/dev/zero", dir + "/to-zero", ec);
+  return {{"FIFO", fifo},
+          {"symlink to a FIFO", dir + "/to-fifo"},
+          {"/dev/zero", "/dev/zero"},
+          {"symlink to /dev/zero", dir + "/to-zero"},
+          {"/dev/urandom", "/dev/urandom"}};
+}
+
+// Runs `step` on a thread of its own and says whether it ended within the
+// bound; a step that hangs is left behind rather than hanging the test.
+template <typename Step>
+bool EndsSoon(Step step) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ended = done->get_future();
+  std::thread([done, step] {
+    step();
+    done->set_value();
+  }).detach();
+  return ended.wait_for(5s) == std::future_status::ready;
+}
+
+TEST(ReadFile, AnythingButARegularFileIsRefusedAtOnce) {
+  testsupport::TempDir dir;
+  for (const Unusual& u : UnusualFiles(dir.path())) {
+    SCOPED_TRACE(u.name);
+    auto read = std::make_shared<platform::FileRead>();
+    ASSERT_TRUE(EndsSoon([read, path = u.path] { *read = platform::ReadFile(path, 1 << 20); }));
+    ASSERT_TRUE(read->error);
+    EXPECT_NE(read->error->find("not a regular file"), std::string::npos) << *read->error;
+  }
+}
+
+TEST(FileLock, AnythingButARegularFileIsUnavailableAtOnce) {
+  testsupport::TempDir dir;
+  for (const Unusual& u : UnusualFiles(dir.path())) {
+    if (u.path.find("/dev/") == 0) continue;  // not ours to lock
+    SCOPED_TRACE(u.name);
+    auto attempt = std::make_shared<platform::LockAttempt>();
+    ASSERT_TRUE(EndsSoon([attempt, path = u.path] { *attempt = platform::LockFile(path, 1s); }));
+    EXPECT_EQ(attempt->status, LockStatus::kUnavailable);
+    EXPECT_FALSE(attempt->lock.held());
+  }
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(WriteFileAtomicallyWindows, RemovesOnlyItsOwnDeadTemporaryFiles) {
   ASSERT_EQ(platform::WriteFileAtomically(target.string(), "new"), std::nullopt);
   ::CloseHandle(live);
 
-  EXPECT_EQ(platform::ReadFile(target.string()).bytes, "new");
+  EXPECT_EQ(platform::ReadFile(target.string(), 1 << 20).bytes, "new");
   for (const Case& c : cases) {
     if (!links_seen && std::string(c.name).ends_with("linked")) continue;
     EXPECT_EQ(fs::exists(d / c.name), !c.removed) << c.name;

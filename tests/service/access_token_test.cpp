@@ -323,6 +323,115 @@ TEST_F(TokenCacheTest, NumericTokenFromTheEndpointIsNotQuoted) {
   EXPECT_FALSE(fs::exists(CacheFile()));
 }
 
+// A number too large for a double makes the parser quote the whole token in
+// its text ("number overflow parsing '…'"), from the endpoint and from the
+// cache alike.
+TEST_F(TokenCacheTest, NumericTokenPastADoubleIsNotQuoted) {
+  const std::string digits(400, '7');
+  const std::string tokens[] = {digits, "-" + digits, "7" + digits + "e999"};
+  const std::string expiry = std::to_string(Now() + 7200);
+  for (const std::string& token : tokens) {
+    const std::string reply = R"({"code":0,"msg":"ok","data":{"access_token":)" + token +
+                              R"(,"expire_in":)" + expiry + "}}";
+    for (bool cached : {false, true}) {
+      SCOPED_TRACE(token.substr(0, 3) + (cached ? " from the cache" : " from the endpoint"));
+      fs::remove(CacheFile());
+      if (cached) WriteCache(reply);
+      ReplyToken(reply);
+      testing_util::CaptureStderr err;
+      Token r = Service().Get();
+      err.Restore();
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().find("7777"), std::string::npos) << r.error();
+      EXPECT_EQ(err.Text().find("7777"), std::string::npos) << err.Text();
+    }
+  }
+}
+
+// Whatever stands under the cache file's name besides a small regular file
+// is the cache's error at once: no wait in open(), no read without end.
+TEST_F(TokenCacheTest, CacheThatIsNoSmallRegularFileFailsAtOnce) {
+  const std::string big = dir_.string() + "/big";
+  WriteBytes(big, std::string((std::size_t{1} << 20) + 1, 'x'));
+  const std::string fifo = dir_.string() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::string target;  // what the cache file is a symlink to; "" for the FIFO itself
+    const char* error_part;
+  } cases[] = {
+      {"FIFO", "", "not a regular file"},
+      {"symlink to a FIFO", fifo, "not a regular file"},
+      {"symlink to /dev/zero", "/dev/zero", "not a regular file"},
+      {"file over 1 MiB", big, "larger than 1048576 bytes"},
+  };
+  ReplyToken(TokenReply("tok-new", Now() + 7200));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(CacheFile());
+    if (c.target.empty()) {
+      ASSERT_EQ(::mkfifo(CacheFile().c_str(), 0600), 0);
+    } else {
+      fs::create_symlink(c.target, CacheFile());
+    }
+    auto read = std::async(std::launch::async, [this] { return Service().Get(); });
+    ASSERT_EQ(read.wait_for(5s), std::future_status::ready) << "the cache read hangs";
+    Token r = read.get();
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find(c.error_part), std::string::npos) << r.error();
+    EXPECT_EQ(TokenRequests(), 0u);
+  }
+  fs::remove(CacheFile());
+}
+
+// A lock file that is a FIFO is no lock: the server renews alone, as for a
+// lock it cannot open.
+TEST_F(TokenCacheTest, LockThatIsAFifoRenewsAlone) {
+  ASSERT_EQ(::mkfifo((dir_ / "access_token.json.lock").c_str(), 0600), 0);
+  const std::string fresh = TokenReply("tok-alone", Now() + 7200);
+  ReplyToken(fresh);
+  auto renewal = std::async(std::launch::async, [this] { return Service().Get(); });
+  ASSERT_EQ(renewal.wait_for(5s), std::future_status::ready) << "the lock hangs";
+  Token r = renewal.get();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r.access_token, "tok-alone");
+  EXPECT_EQ(OpenCache(), fresh);
+}
+
+// A holder that stalls past the others' wait (here: a token endpoint that
+// answers it late) must not write its older token over the one a server that
+// stopped waiting wrote meanwhile; it takes that later token instead.
+TEST_F(TokenCacheTest, StalledHolderKeepsTheLaterTokenItFinds) {
+  WriteCache(TokenReply("tok-due", Now() + 10));
+  FakeOpenApi slow_api;
+  FakeReply late = Answer(TokenReply("tok-older", Now() + 7000));
+  late.delay = 1500ms;
+  slow_api.Reply("POST", kTokenPath, late);
+  const std::string later = TokenReply("tok-later", Now() + 7200);
+  ReplyToken(later);
+
+  auto holder = std::async(std::launch::async, [this, &slow_api] {
+    auto s = Service();
+    s.client.host = slow_api.BaseUrl();
+    return s.Get();
+  });
+  const auto asked = std::chrono::steady_clock::now() + 5s;
+  while (slow_api.RequestsTo(kTokenPath).empty() && std::chrono::steady_clock::now() < asked) {
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(slow_api.RequestsTo(kTokenPath).size(), 1u) << "the holder never asked";
+  auto waiter = Service();
+  waiter.renewal_wait = 50ms;
+  Token renewed = waiter.Get();
+  ASSERT_TRUE(renewed) << renewed.error();
+  EXPECT_EQ(renewed.access_token, "tok-later");
+
+  Token r = holder.get();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r.access_token, "tok-later");
+  EXPECT_EQ(OpenCache(), later);
+}
+
 // Another server of the directory holds the renewal lock: this one waits and
 // takes the token the other wrote, without asking for one.
 TEST_F(TokenCacheTest, RenewalWaitsForTheLockHolderAndUsesItsFile) {

@@ -59,6 +59,17 @@ TEST(EnvelopeRead, UnreadableEnvelopes) {
       {"code as text", R"({"code":"0"})", "cannot read string into field BaseResp.code"},
       {"code past int64", R"({"code":9223372036854775808})", "field BaseResp.code"},
       {"msg not text", R"({"code":0,"msg":1})", "cannot read number 1 into field BaseResp.msg"},
+      // The general parser builds every level: a reply of brackets alone
+      // would take far more memory than its bytes.
+      {"nested past 512", std::string(513, '[') + std::string(513, ']'),
+       "reply nested deeper than 512 levels"},
+      {"objects nested past 512",
+       [] {
+         std::string deep;
+         for (int i = 0; i < 100000; ++i) deep += R"({"a":)";
+         return deep + "1" + std::string(100000, '}');
+       }(),
+       "reply nested deeper than 512 levels"},
   };
   for (const auto& c : cases) {
     auto read = Envelope::Read(c.bytes);
@@ -66,6 +77,29 @@ TEST(EnvelopeRead, UnreadableEnvelopes) {
     const std::string& err = read.error();
     EXPECT_NE(err.find(c.want), std::string::npos) << c.name << ": " << err;
     EXPECT_EQ(err.find("[json.exception"), std::string::npos) << err;
+  }
+}
+
+// The parser quotes the token it could not take; the token of a token reply
+// must never reach an error text. Its quotes of single characters stay.
+TEST(EnvelopeRead, ErrorTextsQuoteNoValueOfTheReply) {
+  const std::string digits(400, '7');
+  struct Case {
+    std::string value;
+    const char* want;
+  } cases[] = {
+      {digits, "number overflow parsing"},
+      {"-" + digits, "number overflow parsing"},
+      {"7e999", "number overflow parsing"},
+      {"-x", "expected digit after '-'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.substr(0, 4));
+    auto read = Envelope::Read(R"({"code":0,"data":{"access_token":)" + c.value + "}}");
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.error().find(c.want), std::string::npos) << read.error();
+    EXPECT_EQ(read.error().find("77"), std::string::npos) << read.error();
+    EXPECT_EQ(read.error().find("999"), std::string::npos) << read.error();
   }
 }
 

@@ -10,10 +10,14 @@ using backend::kTagSize;
 using backend::Refused;
 
 bool ValidKeySize(std::string_view key) {
-  return key.size() == 16 || key.size() == 24 || key.size() == 32;
+  return IsKeyLength(key.size());
 }
 
 }  // namespace
+
+bool IsKeyLength(std::size_t bytes) {
+  return bytes == 16 || bytes == 24 || bytes == 32;
+}
 
 CryptoResult Seal(std::string_view key, std::string_view plaintext) {
   if (!ValidKeySize(key)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ struct CryptoError {
 };
 
 using CryptoResult = base::Result<std::string, CryptoError>;
+
+// 16, 24 or 32: the key lengths AES takes.
+bool IsKeyLength(std::size_t bytes);
 
 // Key of 16, 24 or 32 bytes (AES-128/192/256); other lengths fail at kCipher.
 CryptoResult Seal(std::string_view key, std::string_view plaintext);

@@ -22,6 +22,7 @@ struct Easy::Kept {
   std::string url_text;  // what `url` was parsed from, with `url_flags`
   unsigned url_flags = 0;
   Url url;
+  bool discard = false;
 };
 
 namespace {
@@ -98,7 +99,7 @@ void GiveBack(Easy::Kept* kept) {
   Pool& pool = *kept->home;
   {
     std::lock_guard lock(pool.idle_mutex);
-    if (pool.idle.size() < kKeptIdle) {
+    if (!kept->discard && pool.idle.size() < kKeptIdle) {
       pool.idle.push_back(kept);
       return;
     }
@@ -151,6 +152,10 @@ bool Easy::fresh() const {
 
 void Easy::Configured() {
   kept_->configured = true;
+}
+
+void Easy::Discard() {
+  kept_->discard = true;
 }
 
 bool Easy::SendHeaderLines(std::string_view lines) {

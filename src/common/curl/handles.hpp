@@ -58,6 +58,8 @@ class Easy {
   // True until `Configured()` was called for the handle.
   [[nodiscard]] bool fresh() const;
   void Configured();
+  // The handle is freed when the transfer ends instead of being kept.
+  void Discard();
 
   // Sends `lines`, one header line per '\n'-ended line, with this transfer
   // and later ones until other lines are given. libcurl's list is rebuilt

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <exception>
+#include <new>
 
 #include "base/ascii.hpp"
 #include "common/http/redirect.hpp"
@@ -78,16 +80,7 @@ std::size_t TooLarge(ReplyReceiver& reply) {
   return CURL_WRITEFUNC_ERROR;
 }
 
-}  // namespace
-
-std::optional<std::string> ReplyReceiver::BodyFault() const {
-  if (decode && decoder_fed && !decoder.Finished()) return "unexpected end of Brotli stream";
-  return std::nullopt;
-}
-
-std::size_t OnReplyHeader(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& reply = *static_cast<ReplyReceiver*>(user);
-  const std::size_t length = size * count;
+std::size_t ReadHeaderLine(ReplyReceiver& reply, char* data, std::size_t length) {
   std::string_view line(data, length);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.starts_with("HTTP/")) {
@@ -110,9 +103,7 @@ std::size_t OnReplyHeader(char* data, std::size_t size, std::size_t count, void*
   return length;
 }
 
-std::size_t OnReplyBody(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& reply = *static_cast<ReplyReceiver*>(user);
-  const std::size_t length = size * count;
+std::size_t ReadBodyPiece(ReplyReceiver& reply, char* data, std::size_t length) {
   if (reply.redirect) return length;
   if (!reply.decode) {
     if (length > reply.max_body - std::min(reply.max_body, reply.body.size())) {
@@ -132,6 +123,41 @@ std::size_t OnReplyBody(char* data, std::size_t size, std::size_t count, void* u
     default:
       return CURL_WRITEFUNC_ERROR;
   }
+}
+
+// An exception must not unwind through libcurl's C frames: it would leave the
+// transfer, and the handle with it, in a state nobody knows. The fault ends
+// the transfer instead and is reported as its error.
+template <typename Step>
+std::size_t Guarded(ReplyReceiver& reply, Step step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    reply.fault = "out of memory while receiving the reply";
+  } catch (const std::exception& e) {
+    reply.fault = std::string("fault while receiving the reply: ") + e.what();
+  } catch (...) {
+    reply.fault = "fault while receiving the reply";
+  }
+  reply.body.Clear();
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> ReplyReceiver::BodyFault() const {
+  if (decode && decoder_fed && !decoder.Finished()) return "unexpected end of Brotli stream";
+  return std::nullopt;
+}
+
+std::size_t OnReplyHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& reply = *static_cast<ReplyReceiver*>(user);
+  return Guarded(reply, [&] { return ReadHeaderLine(reply, data, size * count); });
+}
+
+std::size_t OnReplyBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& reply = *static_cast<ReplyReceiver*>(user);
+  return Guarded(reply, [&] { return ReadBodyPiece(reply, data, size * count); });
 }
 
 }  // namespace common::http

@@ -26,6 +26,9 @@ struct ReplyReceiver {
   bool expects_body = true;  // false for HEAD, whose Content-Length describes no body here
   std::size_t max_body = 0;  // the most body bytes (decoded) the caller takes
   bool too_large = false;    // the reply passed `max_body`; its body was dropped
+  // A callback failed in a way libcurl knows nothing of (memory ran out);
+  // the transfer was ended and its body dropped.
+  std::optional<std::string> fault;
   BrotliDecoder decoder;
   BodyBuffer body;
 
@@ -35,6 +38,7 @@ struct ReplyReceiver {
 };
 
 // CURLOPT_HEADERFUNCTION and CURLOPT_WRITEFUNCTION; `user` is the ReplyReceiver.
+// No exception leaves them: a fault is kept in `fault` and ends the transfer.
 std::size_t OnReplyHeader(char* data, std::size_t size, std::size_t count, void* user);
 std::size_t OnReplyBody(char* data, std::size_t size, std::size_t count, void* user);
 

@@ -131,6 +131,7 @@ class HopSettings {
 
 // The error text of a failed transfer, most telling cause first.
 std::string TransferError(CURLcode result, const HopState& state, const Options& options) {
+  if (state.reply.fault) return *state.reply.fault;
   if (state.reply.too_large) {
     std::string message =
         "reply larger than the limit of " + std::to_string(options.max_reply_bytes) + " bytes";
@@ -185,6 +186,9 @@ HopResult PerformHop(const HopRequest& hop, const Options& options, Clock::time_
     return Done(Failure(hop, curl_easy_strerror(set)));
   }
   if (CURLcode result = curl_easy_perform(easy.get()); result != CURLE_OK) {
+    // Whatever libcurl keeps of a transfer that failed midway is not worth
+    // a second use; a new handle costs little beside a failed call.
+    easy.Discard();
     // The body is empty unless the failure came while the final reply's body was read.
     return Done(Failure(hop, TransferError(result, state, options), state.reply.body.Take()));
   }
