@@ -233,16 +233,33 @@ std::string RedactWhole(const std::string& url) {
 // would echo it into the error text and every log line of the call.
 constexpr std::size_t kShownUrlBytes = 2048;
 
+// Whether `url` already ends in the marker of a cut: such a text is shown as
+// it stands, or a second redaction would count the marker as address bytes
+// and cut again. A request's own address cannot end so: its query text is
+// percent-encoded.
+bool AlreadyCut(std::string_view url) {
+  constexpr std::string_view kOpen = "\xE2\x80\xA6[";
+  constexpr std::string_view kClose = " bytes left out]";
+  if (!url.ends_with(kClose)) return false;
+  const std::size_t open = url.rfind(kOpen);
+  if (open == std::string_view::npos) return false;
+  const std::string_view count =
+      url.substr(open + kOpen.size(), url.size() - kClose.size() - open - kOpen.size());
+  return !count.empty() && count.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string RedactUrl(const std::string& url) {
-  if (url.size() <= kShownUrlBytes) return RedactWhole(url);
+  const bool cut_before = AlreadyCut(url);
+  if (url.size() <= kShownUrlBytes && !cut_before) return RedactWhole(url);
   // A password lives in the authority alone, which is redacted whole; what
   // follows it is cut, however it happens to end.
   const std::string_view scheme = SchemeOf(url);
   std::size_t authority_end = url.find_first_of("/?#", scheme.empty() ? 0 : scheme.size() + 3);
   if (authority_end == std::string::npos) authority_end = url.size();
   std::string shown = RedactWhole(url.substr(0, authority_end));
+  if (cut_before) return shown + url.substr(authority_end);
   const std::size_t keep = kShownUrlBytes > authority_end ? kShownUrlBytes - authority_end : 0;
   shown += Shortened(std::string_view(url).substr(authority_end), keep);
   return shown;

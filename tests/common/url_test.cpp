@@ -120,6 +120,14 @@ TEST(RedactUrl, CutsLongAddressesWithAMarker) {
   const std::string utf8 = "http://h/" + std::string(2038, 'a') + "\xC3\xA9\xC3\xA9";
   EXPECT_EQ(common::RedactUrl(utf8 + std::string(10, 'z')),
             "http://h/" + std::string(2038, 'a') + "\xE2\x80\xA6[14 bytes left out]");
+  // A text shown once is shown again as it stands, also where the marker
+  // took it past the cut or a shorter password brought it back under it.
+  for (const std::string& long_url :
+       {url, "https://u:" + std::string(40, 'p') + "@h/?q=" + std::string(5000, 'b'),
+        "h+\n../..\xFF/../\xD0\xD9@:g/" + std::string(3000, '.')}) {
+    const std::string once = common::RedactUrl(long_url);
+    EXPECT_EQ(common::RedactUrl(once), once) << long_url.substr(0, 40);
+  }
 }
 
 }  // namespace
