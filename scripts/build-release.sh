@@ -4,6 +4,11 @@
 # more than the C library, libm and the loader (x86-64 Linux, glibc 2.36 or
 # newer: the glibc it is linked against).
 #
+# With --arch aarch64 it cross-builds dist/orvane-mcp-linux-aarch64 the same
+# way with Debian's cross toolchain (installed when missing), from the arm64
+# builds of the same Debian packages (dpkg's foreign architecture arm64 is
+# added when missing). Build folder build-release-aarch64.
+#
 # The libraries come from Debian bookworm, pinned below: libcurl is built from
 # its Debian source package, trimmed to what the server uses; OpenSSL and
 # Brotli are Debian's own static archives, taken from their -dev packages.
@@ -23,8 +28,19 @@ curl_pin=7.88.1-10+deb12u15
 openssl_pin=3.0.22-1~deb12u2
 brotli_pin=1.0.9-2+deb12u1
 
-cache=${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/linux-static
-build_dir=$root/build-release
+arch=x86_64
+if [ "${1:-}" = "--arch" ]; then arch=${2:-}; fi
+case "$arch" in
+  x86_64) deb_arch=amd64 suffix="" ;;
+  aarch64) deb_arch=arm64 suffix=-aarch64 ;;
+  *) echo "usage: $0 [--arch x86_64|aarch64]" >&2; exit 2 ;;
+esac
+triplet=$arch-linux-gnu
+cross=no
+[ "$(dpkg --print-architecture)" = "$deb_arch" ] || cross=yes
+
+cache=${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/linux-static$suffix
+build_dir=$root/build-release$suffix
 dist=$root/dist
 jobs=$(nproc)
 
@@ -45,6 +61,8 @@ die() { say "$*"; exit 1; }
 
 # debian_source_prepare, debian_source_fetch
 source "$root/scripts/lib/debian-source.sh"
+# ensure_packages
+source "$root/scripts/lib/apt.sh"
 
 # --- Debian archive access, only on a cold cache ----------------------------
 
@@ -52,6 +70,7 @@ prepare_apt() {
   debian_source_prepare
   # What unpacking and building libcurl takes beyond the project's own needs.
   local tools=(dpkg-dev libtool autoconf automake)
+  [ "$cross" = no ] || tools+=("gcc-$triplet")
   local missing=()
   for p in "${tools[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -67,9 +86,10 @@ prepare_apt() {
 # through scripts/lib/debian-source.sh), $2 = package, $3 = pin.
 resolve_version() {
   local kind=$1 package=$2 pin=$3 rows version suites
-  rows=$(apt-cache madison "$package" | awk -F'|' -v kind="$kind" -v pkg="$package" '
+  # A foreign architecture's rows name the package with its suffix.
+  rows=$(apt-cache madison "$package:$deb_arch" | awk -F'|' -v kind="$kind" -v pkg="$package" -v a="$deb_arch" '
     { gsub(/ /, "", $1); gsub(/ /, "", $2); n = split($3, w, " ") }
-    $1 == pkg && w[n] == kind { print $2 "\t" w[2] }')
+    ($1 == pkg || $1 == pkg ":" a) && w[n] == kind { print $2 "\t" w[2] }')
   [ -n "$rows" ] || die "the apt archive has no $package ($kind)"
   version=$pin
   if ! awk -F'\t' -v v="$pin" '$1 == v {found = 1} END {exit !found}' <<<"$rows"; then
@@ -121,19 +141,19 @@ fetch_dev_package() {
   fi
   say "fetching $package $version"
   scratch=$(mktemp -d -p "$scratch_root")
-  (cd "$scratch" && apt-get download "${apt_fetch[@]}" "$package=$version" >/dev/null)
+  (cd "$scratch" && apt-get download "${apt_fetch[@]}" "$package:$deb_arch=$version" >/dev/null)
   rm -rf "$dest"
   mkdir -p "$dest/include" "$dest/lib"
   dpkg-deb -x "$scratch"/*.deb "$scratch/root"
   # One include directory: the multiarch headers (OpenSSL's configuration.h)
   # join the rest.
-  local multiarch=$scratch/root/usr/include/x86_64-linux-gnu
+  local multiarch=$scratch/root/usr/include/$triplet
   if [ -d "$multiarch" ]; then
     cp -a "$multiarch"/. "$dest/include/"
     rm -rf "$multiarch"
   fi
   cp -a "$scratch/root/usr/include"/. "$dest/include/"
-  cp -a "$scratch"/root/usr/lib/x86_64-linux-gnu/*.a "$dest/lib/"
+  cp -a "$scratch"/root/usr/lib/"$triplet"/*.a "$dest/lib/"
   echo "$package $version (Debian binary package, its static archives)" >"$dest/.complete"
   remember_fallback "$name" "$pin" "$version"
   rm -rf "$scratch"
@@ -167,7 +187,9 @@ build_curl() {
   (cd "$src" && autoreconf -fi >/dev/null 2>&1)
   (
     cd "$src"
-    ./configure -q --prefix="$dest" --disable-shared --enable-static --with-pic \
+    local host=()
+    [ "$cross" = no ] || host=(--host="$triplet")
+    ./configure -q "${host[@]}" --prefix="$dest" --disable-shared --enable-static --with-pic \
       --disable-dependency-tracking --disable-manual \
       --with-openssl="$openssl_dir" --without-zlib --without-brotli --without-zstd \
       --without-libpsl --without-libidn2 --without-nghttp2 --without-nghttp3 --without-ngtcp2 \
@@ -206,6 +228,7 @@ fi
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+[ "$cross" = no ] || launcher+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-$arch.cmake")
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=OFF \
   -DORVANE_STATIC_RELEASE=ON \
   -DORVANE_STATIC_CURL_DIR="$curl_dir" \
@@ -215,16 +238,22 @@ cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS
 cmake --build "$build_dir" --target orvane-mcp -j"$jobs"
 
 mkdir -p "$dist"
-binary=$dist/orvane-mcp-linux-x86_64
+binary=$dist/orvane-mcp-linux-$arch
 cp "$build_dir/orvane-mcp" "$binary.tmp"
 mv "$binary.tmp" "$binary"
 
 # Anything beyond the C library, libm, the loader and the kernel's vDSO means
-# a dependency slipped back to a shared object.
-extra=$(ldd "$binary" | grep -vE '^\s*(linux-vdso\.so|libc\.so\.6|libm\.so\.6|/lib64/ld-linux-x86-64\.so)' || true)
+# a dependency slipped back to a shared object. ldd cannot load a foreign
+# binary; what it asks for directly is in its dynamic section.
+if [ "$cross" = no ]; then
+  extra=$(ldd "$binary" | grep -vE '^\s*(linux-vdso\.so|libc\.so\.6|libm\.so\.6|/lib64/ld-linux-x86-64\.so)' || true)
+else
+  extra=$("$triplet-readelf" -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
+    grep -vxE 'libc\.so\.6|libm\.so\.6' || true)
+fi
 [ -z "$extra" ] || die "unexpected shared libraries in $binary:"$'\n'"$extra"
 
-(cd "$dist" && sha256sum "$(basename "$binary")" >SHA256SUMS)
+(cd "$dist" && sha256sum orvane-mcp-linux-* >SHA256SUMS)
 
 say "built $binary ($(stat -c %s "$binary") bytes) with:"
 for d in "$curl_dir" "$openssl_dir" "$brotli_dir"; do say "  $(cat "$d/.complete")"; done
