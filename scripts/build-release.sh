@@ -249,7 +249,7 @@ if [ "$cross" = no ]; then
   extra=$(ldd "$binary" | grep -vE '^\s*(linux-vdso\.so|libc\.so\.6|libm\.so\.6|/lib64/ld-linux-x86-64\.so)' || true)
 else
   extra=$("$triplet-readelf" -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
-    grep -vxE 'libc\.so\.6|libm\.so\.6' || true)
+    grep -vxE 'libc\.so\.6|libm\.so\.6|ld-linux-aarch64\.so\.1' || true)
 fi
 [ -z "$extra" ] || die "unexpected shared libraries in $binary:"$'\n'"$extra"
 

@@ -26,8 +26,8 @@ bash scripts/build-windows.sh
 cp build-windows/orvane-mcp.exe "$dist/orvane-mcp-windows-x86_64.exe.tmp"
 mv "$dist/orvane-mcp-windows-x86_64.exe.tmp" "$dist/orvane-mcp-windows-x86_64.exe"
 
-# "orvane-mcp 1.0.0" -> 1.0.0
-version=$("$dist/orvane-mcp-linux-x86_64" --version | awk '{print $NF}')
+# "orvane-mcp 1.0.0 (Orvane MCP Server)" -> 1.0.0
+version=$("$dist/orvane-mcp-linux-x86_64" --version | awk '{print $2}')
 [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+ ]] || { say "cannot read the version ($version)"; exit 1; }
 download_base=${ORVANE_DOWNLOAD_BASE:-https://github.com/orvane/orvane-mcp/releases/download/v$version}
 # Zip entry times: the commit's, so that a rebuild gives the same bytes.

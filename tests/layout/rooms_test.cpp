@@ -1,6 +1,6 @@
 // Every room's link line names what it may use, yet all rooms share src/ as
 // their include path, so a forbidden #include would build and link quietly.
-// This test holds each #include of src/ against the table of the README.
+// This test holds each #include of src/ against the room table of docs/development.md.
 #include <gtest/gtest.h>
 
 #include <cstddef>
