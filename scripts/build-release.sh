@@ -67,10 +67,15 @@ source "$root/scripts/lib/apt.sh"
 # --- Debian archive access, only on a cold cache ----------------------------
 
 prepare_apt() {
+  # apt fetches a foreign architecture's packages only once dpkg knows it.
+  if [ "$cross" = yes ] && ! dpkg --print-foreign-architectures | grep -qx "$deb_arch"; then
+    say "adding the foreign architecture $deb_arch to dpkg"
+    $sudo dpkg --add-architecture "$deb_arch"
+    debian_apt_update
+  fi
   debian_source_prepare
   # What unpacking and building libcurl takes beyond the project's own needs.
   local tools=(dpkg-dev libtool autoconf automake)
-  [ "$cross" = no ] || tools+=("gcc-$triplet")
   local missing=()
   for p in "${tools[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -212,6 +217,7 @@ build_curl() {
 # The normal build's packages: the library targets are found on the system
 # first and then re-pointed at the static archives.
 bash scripts/setup.sh
+[ "$cross" = no ] || ensure_packages "g++-$triplet"
 
 mkdir -p "$cache"
 openssl_dir=$(cached_entry openssl "$openssl_pin")

@@ -20,9 +20,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 cmake --build build --target e2e_tests orvane-fake-open-api -j"$(nproc)"
 
 # The suite starts the server by a path; this one runs the aarch64 binary
-# under qemu with the cross toolchain's C library. qemu itself is the process
-# the suite sees, so cases that measure the server's own memory or rely on
-# the exact moment of a signal's arrival cannot hold (listed below).
+# under qemu with the cross toolchain's C library. Every case holds there:
+# qemu passes signals, pipes and exit statuses through, and the memory
+# bounds that read /proc (qemu's own figures then) leave room enough.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cat >"$work/orvane-mcp-aarch64" <<SH
@@ -30,14 +30,8 @@ cat >"$work/orvane-mcp-aarch64" <<SH
 exec /usr/bin/qemu-aarch64-static -L /usr/aarch64-linux-gnu "$root/dist/orvane-mcp-linux-aarch64" "\$@"
 SH
 chmod +x "$work/orvane-mcp-aarch64"
-not_under_qemu=(
-  # qemu's own resident memory (tens of MiB) is what /proc shows, not the server's
-  'Lifecycle.StartupMemoryStaysSmall'
-)
-filter="-$(IFS=:; echo "${not_under_qemu[*]}")"
-echo "== end-to-end tests against orvane-mcp-linux-aarch64 under qemu (left out: ${not_under_qemu[*]})"
-ORVANE_MCP_BINARY="$work/orvane-mcp-aarch64" ./build/tests/e2e_tests --gtest_brief=1 \
-  --gtest_filter="$filter"
+echo "== end-to-end tests against orvane-mcp-linux-aarch64 under qemu"
+ORVANE_MCP_BINARY="$work/orvane-mcp-aarch64" ./build/tests/e2e_tests --gtest_brief=1
 
 echo "== the npm launcher"
 node --test --test-reporter=tap tests/dist/launcher.test.mjs

@@ -75,7 +75,7 @@ test('npx -y orvane-mcp: arguments in, output and exit status out', () => {
 // The bundle, unpacked by the official CLI, as a host installs it.
 function unpackBundle() {
   const dir = join(scratch, 'bundle');
-  const mcpb = fromPackaging.resolve('@anthropic-ai/mcpb/dist/cli/cli.js');
+  const mcpb = join(root, 'packaging/node_modules/@anthropic-ai/mcpb/dist/cli/cli.js');
   execFileSync(process.execPath, [mcpb, 'unpack', join(dist, 'orvane-mcp.mcpb'), dir]);
   return dir;
 }
