@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "base/ascii.hpp"
-#include "common/curl_handles.hpp"
+#include "common/curl/handles.hpp"
 #include "common/path.hpp"
 #include "common/quote.hpp"
 

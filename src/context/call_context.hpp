@@ -5,6 +5,9 @@
 #include <string_view>
 #include <utility>
 
+// The keys travel with the context: whoever holds one can name its values.
+#include "context/keys.hpp"
+
 namespace orvane {
 
 // Immutable chain of text values that travels with one tool call. Deriving a
@@ -14,9 +17,9 @@ class CallContext {
  public:
   CallContext() = default;
 
-  [[nodiscard]] CallContext WithValue(std::string key, std::string value) const {
+  [[nodiscard]] CallContext WithValue(std::string_view key, std::string value) const {
     CallContext derived;
-    derived.node_ = std::make_shared<const Node>(Node{std::move(key), std::move(value), node_});
+    derived.node_ = std::make_shared<const Node>(Node{std::string(key), std::move(value), node_});
     return derived;
   }
 

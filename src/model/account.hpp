@@ -11,7 +11,6 @@ const Record& GetUserDurationData();
 // The token endpoint's "data", also the content of the token cache file.
 const Record& GetAccessTokenData();
 
-const Record& FontListResp();
 const Record& FontListData();  // one font
 
 }  // namespace model

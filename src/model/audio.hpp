@@ -4,10 +4,10 @@
 
 namespace model {
 
-const Record& CreateAudioTaskResp();
 const Record& CreateAudioTaskData();
 
-// The state of one synthesis task: the reply's "data" object as a whole.
+// The state of one synthesis task: the reply's "data" object as a whole. Its
+// name ends in "Resp" as the open API names it; error texts quote it.
 const Record& GetAudioTaskStateResp();
 const Record& AudioInfoRspItemV2();  // one audio file
 const Record& SubtitlesRsp();        // one subtitle line

@@ -1,15 +1,10 @@
 #pragma once
 
+#include <string>
+
 #include "model/record.hpp"
 
 namespace model {
-
-const Record& ListCommonAudioManResp();
-const Record& CreateCustomisedAudioManResp();
-// No data member: the delete endpoints decode the reply's "data" into "msg", a text.
-const Record& DeleteCustomisedAudioManResp();
-const Record& GetCustomisedAudioManResp();
-const Record& ListCustomisedAudioManResp();
 
 const Record& ListCommonAudioManData();      // one page of stock voices
 const Record& CommonAudioManRspData();       // one stock voice
@@ -18,5 +13,7 @@ const Record& CustomisedAudioManListData();  // one page of custom voices
 
 // The paging record of every paged list of the open API.
 const Record& PageInfo();
+// One page of a list: its entries, each a `item`, and its PageInfo.
+Record PagedList(std::string name, const Record& item);
 
 }  // namespace model

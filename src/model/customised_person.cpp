@@ -12,31 +12,17 @@ namespace {
 // these names only label the fields in error texts.
 const Record& CommonDigitalPersonFigure() {
   static const Record record{"CommonDigitalPersonFigure",
-                             {
-                                 {"PicPath", "pic_path", Text()},
-                                 {"Type", "type", Text()},
-                                 {"Cover", "cover", Text()},
-                                 {"Width", "width", Integer()},
-                                 {"Height", "height", Integer()},
-                                 {"PreviewVideoUrl", "preview_video_url", Text()},
-                             }};
+                             {Text("pic_path"), Text("type"), Text("cover"), Integer("width"),
+                              Integer("height"), Text("preview_video_url")}};
   return record;
 }
 
 const Record& CommonDigitalPersonItem() {
   static const Record record{
       "CommonDigitalPersonItem",
-      {
-          {"Id", "id", Text()},
-          {"Name", "name", Text()},
-          {"Figures", "figures", ListOf(RecordOf(CommonDigitalPersonFigure()))},
-          {"Gender", "gender", Text()},
-          {"Width", "width", Integer()},
-          {"Height", "height", Integer()},
-          {"AudioName", "audio_name", Text()},
-          {"AudioManId", "audio_man_id", Text()},
-          {"AudioPreview", "audio_preview", Text()},
-      }};
+      {Text("id"), Text("name"), Member("figures", ListOf(RecordOf(CommonDigitalPersonFigure()))),
+       Text("gender"), Integer("width"), Integer("height"), Text("audio_name"),
+       Text("audio_man_id"), Text("audio_preview")}};
   return record;
 }
 
@@ -44,88 +30,16 @@ const Record& CommonDigitalPersonItem() {
 // fourteen fields under two record names.
 Record CustomisedPersonRecord(std::string name) {
   return Record{std::move(name),
-                {
-                    {"ID", "id", Text()},
-                    {"Name", "name", Text()},
-                    {"Type", "type", Text()},
-                    {"PicURL", "pic_url", Text()},
-                    {"PreviewUrl", "preview_url", Text()},
-                    {"Width", "width", Integer()},
-                    {"Height", "height", Integer()},
-                    {"AudioManID", "audio_man_id", Text()},
-                    {"Status", "status", Integer()},
-                    {"ErrReason", "err_reason", Text()},
-                    {"IsOpen", "is_open", Integer()},
-                    {"Reason", "reason", Text()},
-                    {"Progress", "progress", Integer()},
-                    {"CreateTime", "create_time", Integer()},
-                }};
+                {Text("id"), Text("name"), Text("type"), Text("pic_url"), Text("preview_url"),
+                 Integer("width"), Integer("height"), Text("audio_man_id"), Integer("status"),
+                 Text("err_reason"), Integer("is_open"), Text("reason"), Integer("progress"),
+                 Integer("create_time")}};
 }
 
 }  // namespace
 
-const Record& ListCommonDPResp() {
-  static const Record record{"ListCommonDPResp",
-                             {
-                                 {"TraceId", "trace_id", Text()},
-                                 {"Code", "code", Integer()},
-                                 {"Msg", "msg", Text()},
-                                 {"Data", "data", RecordOf(ListCommonDigitalPersonData())},
-                             }};
-  return record;
-}
-
-const Record& CreateCustomisedPersonResp() {
-  static const Record record{"CreateCustomisedPersonResp",
-                             {
-                                 {"TraceId", "trace_id", Text()},
-                                 {"Code", "code", Integer()},
-                                 {"Msg", "msg", Text()},
-                                 {"Data", "data", Text()},
-                             }};
-  return record;
-}
-
-const Record& DeleteCustomisedPersonResp() {
-  static const Record record{"DeleteCustomisedPersonResp",
-                             {
-                                 {"TraceId", "trace_id", Text()},
-                                 {"Code", "code", Integer()},
-                                 {"Msg", "msg", Text()},
-                                 {"Data", "data", Text()},
-                             }};
-  return record;
-}
-
-const Record& GetCustomisedPersonResp() {
-  static const Record record{"GetCustomisedPersonResp",
-                             {
-                                 {"TraceId", "trace_id", Text()},
-                                 {"Code", "code", Integer()},
-                                 {"Msg", "msg", Text()},
-                                 {"Data", "data", RecordOf(CustomisedPersonItemData())},
-                             }};
-  return record;
-}
-
-const Record& ListCustomisedPersonResp() {
-  static const Record record{"ListCustomisedPersonResp",
-                             {
-                                 {"TraceId", "trace_id", Text()},
-                                 {"Code", "code", Integer()},
-                                 {"Msg", "msg", Text()},
-                                 {"Data", "data", RecordOf(ListCustomisedPersonData())},
-                             }};
-  return record;
-}
-
 const Record& ListCommonDigitalPersonData() {
-  // Its paging member has the four fields of PageInfo, held by value.
-  static const Record record{"ListCommonDigitalPersonData",
-                             {
-                                 {"List", "list", ListOf(RecordOf(CommonDigitalPersonItem()))},
-                                 {"PageInfo", "page_info", RecordOf(PageInfo())},
-                             }};
+  static const Record record = PagedList("ListCommonDigitalPersonData", CommonDigitalPersonItem());
   return record;
 }
 
@@ -140,12 +54,8 @@ const Record& DpOpenCustomisedPersonItemRspData() {
 }
 
 const Record& ListCustomisedPersonData() {
-  static const Record record{
-      "ListCustomisedPersonData",
-      {
-          {"List", "list", ListOf(Optional(DpOpenCustomisedPersonItemRspData()))},
-          {"PageInfo", "page_info", Optional(PageInfo())},
-      }};
+  static const Record record =
+      PagedList("ListCustomisedPersonData", DpOpenCustomisedPersonItemRspData());
   return record;
 }
 

@@ -4,12 +4,6 @@
 
 namespace model {
 
-const Record& ListCommonDPResp();
-const Record& CreateCustomisedPersonResp();
-const Record& DeleteCustomisedPersonResp();
-const Record& GetCustomisedPersonResp();
-const Record& ListCustomisedPersonResp();
-
 const Record& ListCommonDigitalPersonData();        // stock figures, one page
 const Record& CustomisedPersonItemData();           // one custom figure
 const Record& DpOpenCustomisedPersonItemRspData();  // one entry of the custom-figure list

@@ -11,18 +11,14 @@ namespace {
 
 using Json = nlohmann::json;
 
-const std::string& KeyOf(const Field& field) {
-  return field.json_key ? *field.json_key : field.name;
-}
-
 // The field a member feeds: the exact key wins, otherwise the first field whose
 // key differs only in ASCII letter case.
 const Field* FieldFor(const Record& record, std::string_view member) {
   for (const Field& f : record.fields) {
-    if (KeyOf(f) == member) return &f;
+    if (f.key == member) return &f;
   }
   for (const Field& f : record.fields) {
-    if (base::EqualsIgnoringAsciiCase(KeyOf(f), member)) return &f;
+    if (base::EqualsIgnoringAsciiCase(f.key, member)) return &f;
   }
   return nullptr;
 }
@@ -108,28 +104,28 @@ std::string Mismatch(const Json& value, const FieldType& type, const Place& plac
 
 // Recursion follows the declared type, not the data, so its depth is bounded
 // by the record declarations however deeply a reply nests.
-std::string CheckAt(const Json& value, const FieldType& type, const Place& place) {
-  if (value.is_null()) return {};
-  if (!Fits(value, type)) return Mismatch(value, type, place);
+base::Status CheckAt(const Json& value, const FieldType& type, const Place& place) {
+  if (value.is_null()) return base::Ok{};
+  if (!Fits(value, type)) return base::Fail(Mismatch(value, type, place));
   if (type.kind == FieldType::Kind::kList) {
-    if (!type.element) return {};
+    if (!type.element) return base::Ok{};
     for (const Json& element : value) {
-      if (std::string err = CheckAt(element, *type.element, place); !err.empty()) return err;
+      if (base::Status fits = CheckAt(element, *type.element, place); !fits) return fits;
     }
-    return {};
+    return base::Ok{};
   }
   if (type.kind == FieldType::Kind::kRecord || type.kind == FieldType::Kind::kOptionalRecord) {
-    if (type.record == nullptr) return {};
+    if (type.record == nullptr) return base::Ok{};
     // Every member is checked against the field it would fill, so case
     // variants of one key ("id" and "ID") are each held to that field's type.
     for (const auto& [key, member] : value.items()) {
       const Field* field = FieldFor(*type.record, key);
       if (field == nullptr) continue;
-      Place inner{type.record, KeyOf(*field), place.secret || type.record->secret};
-      if (std::string err = CheckAt(member, field->type, inner); !err.empty()) return err;
+      Place inner{type.record, field->key, place.secret || type.record->secret};
+      if (base::Status fits = CheckAt(member, field->type, inner); !fits) return fits;
     }
   }
-  return {};
+  return base::Ok{};
 }
 
 bool RecordScanned(base::JsonScan& scan, const Record* record) {
@@ -192,6 +188,19 @@ FieldType Integer() {
 FieldType Number() {
   return FieldType{FieldType::Kind::kNumber, nullptr, nullptr};
 }
+Field Text(std::string key) {
+  return Field{std::move(key), Text()};
+}
+Field Integer(std::string key) {
+  return Field{std::move(key), Integer()};
+}
+Field Number(std::string key) {
+  return Field{std::move(key), Number()};
+}
+Field Member(std::string key, FieldType type) {
+  return Field{std::move(key), std::move(type)};
+}
+
 FieldType ListOf(FieldType element) {
   return FieldType{FieldType::Kind::kList, nullptr,
                    std::make_shared<const FieldType>(std::move(element))};
@@ -204,16 +213,21 @@ FieldType Optional(const Record& record) {
 }
 
 base::Status Check(const nlohmann::json& data, const FieldType& target) {
-  std::string err = CheckAt(data, target, Place{});
-  if (!err.empty()) return base::Fail(std::move(err));
-  return base::Ok{};
+  return CheckAt(data, target, Place{});
 }
 
-const FieldType* MemberOf(const Record& record, std::string_view key) {
-  for (const Field& f : record.fields) {
-    if (KeyOf(f) == key) return &f.type;
+std::optional<FieldType> TypeOf(const Shape& shape) {
+  switch (shape.kind) {
+    case Shape::Kind::kAny:
+      return std::nullopt;
+    case Shape::Kind::kText:
+      return Text();
+    case Shape::Kind::kRecord:
+      return RecordOf(shape.record());
+    case Shape::Kind::kListOfRecords:
+      return ListOf(RecordOf(shape.record()));
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 const nlohmann::json* FindMember(const nlohmann::json& object, std::string_view key) {

@@ -32,11 +32,18 @@ FieldType ListOf(FieldType element);
 FieldType RecordOf(const Record& record);
 FieldType Optional(const Record& record);  // may be missing
 
+// A field is the open API's member name and its type. The names are the open
+// API's own (snake case, a few in camel case) and cannot be chosen here.
 struct Field {
-  std::string name;                     // e.g. "CustomPersonNums"
-  std::optional<std::string> json_key;  // e.g. "custom_person_nums"; none: matched by name
+  std::string key;  // e.g. "custom_person_nums"
   FieldType type;
 };
+
+// Fields by key, so that a record's declaration reads as one list.
+Field Text(std::string key);
+Field Integer(std::string key);
+Field Number(std::string key);
+Field Member(std::string key, FieldType type);
 
 // A reply record declared as data: its name (for error texts) and its fields.
 // A secret record's values, and everything nested in them, are never quoted
@@ -47,9 +54,28 @@ struct Record {
   bool secret = false;
 };
 
+// What an endpoint accepts as its reply's "data", written as constant data
+// beside the endpoint: anything, a text, one record, or a list of records.
+struct Shape {
+  enum class Kind { kAny, kText, kRecord, kListOfRecords };
+  Kind kind = Kind::kAny;
+  const Record& (*record)() = nullptr;  // kRecord, kListOfRecords
+};
+
+inline constexpr Shape kTextData{Shape::Kind::kText};
+constexpr Shape RecordData(const Record& (*record)()) {
+  return Shape{Shape::Kind::kRecord, record};
+}
+constexpr Shape ListData(const Record& (*record)()) {
+  return Shape{Shape::Kind::kListOfRecords, record};
+}
+
+// The type a shape holds "data" to; none for kAny.
+std::optional<FieldType> TypeOf(const Shape& shape);
+
 // Tests a reply's "data" against a target with the decoding rules of the
-// reply reader: members matched by JSON key ignoring ASCII case (an exact match
-// preferred), fields without key matched by name, unknown members ignored,
+// reply reader: members matched by key ignoring ASCII case (an exact match
+// preferred), unknown members ignored,
 // null and absent members pass. Fails with the reader-style error.
 base::Status Check(const nlohmann::json& data, const FieldType& target);
 
@@ -58,10 +84,6 @@ base::Status Check(const nlohmann::json& data, const FieldType& target);
 // and for whatever the scan leaves to the general parser; the caller then
 // reads the document and asks Check, for the verdict and its text.
 bool CertainlyFits(base::JsonScan& scan, const FieldType& type);
-
-// The type of the field of `record` whose JSON key (or, without one, name) is
-// `key`; nullptr when there is none.
-const FieldType* MemberOf(const Record& record, std::string_view key);
 
 // The member of an object whose key matches `key` exactly, else ignoring ASCII
 // letter case; nullptr when none.

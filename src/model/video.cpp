@@ -12,41 +12,12 @@ namespace {
 // two record names.
 Record VideoRecord(std::string name) {
   return Record{std::move(name),
-                {
-                    {"ID", "id", Text()},
-                    {"Status", "status", Integer()},
-                    {"Progress", "progress", Integer()},
-                    {"Msg", "msg", Text()},
-                    {"VideoURL", "video_url", Text()},
-                    {"SubtitleDataURL", "subtitle_data_url", Text()},
-                    {"CreateTime", "create_time", Integer()},
-                    {"PreviewUrl", "preview_url", Text()},
-                    {"Duration", "duration", Integer()},
-                    {"AudioUrls", "audio_urls", ListOf(Text())},
-                }};
+                {Text("id"), Integer("status"), Integer("progress"), Text("msg"), Text("video_url"),
+                 Text("subtitle_data_url"), Integer("create_time"), Text("preview_url"),
+                 Integer("duration"), Member("audio_urls", ListOf(Text()))}};
 }
 
 }  // namespace
-
-const Record& CreateVideoResp() {
-  static const Record record{"CreateVideoResp", {{"Data", "data", Text()}}};
-  return record;
-}
-
-const Record& DeleteVideoResp() {
-  static const Record record{"DeleteVideoResp", {{"Msg", "msg", Text()}}};
-  return record;
-}
-
-const Record& GetVideoResp() {
-  static const Record record{"GetVideoResp", {{"Data", "data", RecordOf(VideoData())}}};
-  return record;
-}
-
-const Record& VideoListResp() {
-  static const Record record{"VideoListResp", {{"Data", "data", RecordOf(VideoListData())}}};
-  return record;
-}
 
 const Record& VideoData() {
   static const Record record = VideoRecord("VideoData");
@@ -60,10 +31,8 @@ const Record& VideoListInfo() {
 
 const Record& VideoListData() {
   static const Record record{"VideoListData",
-                             {
-                                 {"List", std::nullopt, ListOf(Optional(VideoListInfo()))},
-                                 {"PageInfo", std::nullopt, Optional(PageInfo())},
-                             }};
+                             {Member("List", ListOf(Optional(VideoListInfo()))),
+                              Member("PageInfo", Optional(PageInfo()))}};
   return record;
 }
 

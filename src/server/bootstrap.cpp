@@ -2,30 +2,30 @@
 
 #include <string>
 
+#include "config/config.hpp"
 #include "middleware/get_access_token.hpp"
 #include "platform/platform.hpp"
-#include "server/config/config.hpp"
 
 namespace server {
 
-mcp::Server NewServer(const tools::ToolMapType& extra_tools) {
+mcp::Server NewServer(const tools::Catalog& extra_tools) {
   mcp::Server server("Orvane MCP Server", "1.0.0",
                      {
                          mcp::WithResourceCapabilities(true, true),
                          mcp::WithLogging(),
                          mcp::WithRecovery(),
-                         mcp::WithToolHandlerMiddleware(middleware::GetAccessTokenStdioMiddleware),
+                         mcp::WithToolHandlerMiddleware(middleware::AccessTokenMiddleware),
                      });
-  for (const auto* map : {&tools::ToolMap(), &extra_tools}) {
-    for (const auto& [key, entry] : *map) server.AddTool(entry.Tool, entry.Func);
+  for (const auto* map : {&tools::AllTools(), &extra_tools}) {
+    for (const auto& [key, entry] : *map) server.AddTool(entry.tool, entry.handler);
   }
   return server;
 }
 
-int StdioInit(const tools::ToolMapType& extra_tools) {
+int ServeOnStdio(const tools::Catalog& extra_tools) {
   platform::ClaimStandardStreams();
-  if (auto error = config::StdioInit()) {
-    platform::LogLine(*error);
+  if (base::Status loaded = config::Load(); !loaded) {
+    platform::LogLine(loaded.error());
     return 1;
   }
   mcp::Server server = NewServer(extra_tools);

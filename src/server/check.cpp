@@ -17,9 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/config.hpp"
 #include "platform/platform.hpp"
 #include "server/bootstrap.hpp"
-#include "server/config/config.hpp"
 
 namespace server {
 namespace {
@@ -77,8 +77,9 @@ std::string ConfigPath() {
 
 bool CheckConfigFile(Report& report) {
   const std::string path = ConfigPath();
-  if (auto error = config::StdioInit()) {
-    report.Fail("config file", *error + "; correct the file or point ORVANE_CONFIG elsewhere");
+  if (base::Status loaded = config::Load(); !loaded) {
+    report.Fail("config file",
+                loaded.error() + "; correct the file or point ORVANE_CONFIG elsewhere");
     return false;
   }
   report.Ok("config file", path.empty() ? "none; settings come from the environment only" : path);
@@ -88,13 +89,13 @@ bool CheckConfigFile(Report& report) {
 bool CheckApplication(Report& report) {
   const config::Settings& settings = config::Current();
   std::string missing;
-  if (settings.AppId.empty()) missing = "APP_ID";
-  if (settings.AppSecret.empty()) missing += missing.empty() ? "APP_SECRET" : " and APP_SECRET";
+  if (settings.app_id.empty()) missing = "APP_ID";
+  if (settings.app_secret.empty()) missing += missing.empty() ? "APP_SECRET" : " and APP_SECRET";
   if (!missing.empty()) {
     report.Fail("application", missing + " not set; set them in the host's env block");
     return false;
   }
-  report.Ok("application", "APP_ID " + settings.AppId + ", APP_SECRET set");
+  report.Ok("application", "APP_ID " + settings.app_id + ", APP_SECRET set");
   return true;
 }
 
@@ -112,7 +113,7 @@ std::string AddressPassword(const std::string& address) {
 }
 
 bool CheckAddress(Report& report) {
-  const std::string host = config::GetOpenAPIHost();
+  const std::string host = config::OpenApiHost();
   report.AddSecret(AddressPassword(host));
   const std::string fix = "set OPENAPI_HOST or openapi.host, e.g. https://openapi.example.com";
   if (host.empty()) {
@@ -129,7 +130,7 @@ bool CheckAddress(Report& report) {
 }
 
 bool CheckCaFile(Report& report) {
-  const std::string path = config::Current().OpenApiCaFile;
+  const std::string path = config::Current().open_api_ca_file;
   if (path.empty()) return true;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -141,7 +142,7 @@ bool CheckCaFile(Report& report) {
 }
 
 bool CheckCacheKey(Report& report) {
-  const std::string& key = config::Current().AesEnCryptSecret;
+  const std::string& key = config::Current().token_cache_key;
   const std::string fix = "set TOKEN_CACHE_KEY or token_cache.key to 16, 24 or 32 bytes";
   if (key.empty()) {
     report.Fail("token cache key", "not set; " + fix);
@@ -173,7 +174,7 @@ std::optional<std::string> WriteProbe(const std::filesystem::path& dir) {
 }
 
 bool CheckSourceDir(Report& report) {
-  const std::string configured = config::Current().SourceDir;
+  const std::string configured = config::Current().source_dir;
   const std::string shown = configured.empty() ? "working directory" : configured;
   const std::filesystem::path dir = configured.empty() ? "." : configured;
   std::error_code ec;
@@ -271,8 +272,8 @@ int RunChecks(std::ostream& out) {
     return 1;
   }
   const config::Settings& settings = config::Current();
-  report.AddSecret(settings.AppSecret);
-  report.AddSecret(settings.AesEnCryptSecret);
+  report.AddSecret(settings.app_secret);
+  report.AddSecret(settings.token_cache_key);
 
   // Each runs even when an earlier one failed, so one run shows every fault.
   bool ready = CheckApplication(report);

@@ -83,7 +83,7 @@ class StandardStreamBuf : public std::streambuf {
 }  // namespace
 
 int RunWithStandardStreams(const std::vector<std::string>& args) {
-  if (args.empty()) return StdioInit();
+  if (args.empty()) return ServeOnStdio();
   StandardStreamBuf out_buf(platform::WriteStdout);
   StandardStreamBuf err_buf(platform::WriteStderr);
   std::ostream out(&out_buf);
@@ -95,7 +95,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   // Every mode's output, not only serving's: on Windows this also keeps "\n"
   // from turning into "\r\n".
   platform::ClaimStandardStreams();
-  if (args.empty()) return StdioInit();
+  if (args.empty()) return ServeOnStdio();
   if (args.size() == 1) {
     const std::string& arg = args.front();
     if (arg == "--version") {

@@ -1,3 +1,5 @@
+#include "service/access_token.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -5,12 +7,11 @@
 #include <string>
 #include <utility>
 
-#include "common/aes_gcm.hpp"
+#include "common/crypto/aes_gcm.hpp"
 #include "common/path.hpp"
 #include "model/account.hpp"
 #include "model/record.hpp"
 #include "platform/platform.hpp"
-#include "service/open_api_service.hpp"
 #include "service/response.hpp"
 
 namespace service {
@@ -23,18 +24,18 @@ constexpr const char* kLockFileName = "access_token.json.lock";
 // with a token that runs out while the request is on its way.
 constexpr std::int64_t kRenewMarginSeconds = 300;
 
-// The members of a token reply's "data" that hold what the record expects;
-// anything else leaves the field empty.
-GetAccessTokenData TokenFields(const std::optional<nlohmann::json>& data) {
-  GetAccessTokenData out;
+// The token read from a token reply's "data": the members that hold what the
+// record expects; anything else leaves the field empty.
+Token TokenOf(base::Received reply, const std::optional<nlohmann::json>& data) {
+  Token out{std::move(reply)};
   if (!data.has_value()) return out;
   if (const auto* token = model::FindMember(*data, "access_token");
       token != nullptr && token->is_string()) {
-    out.AccessToken = token->get<std::string>();
+    out.access_token = token->get<std::string>();
   }
   if (const auto* expire = model::FindMember(*data, "expire_in");
       expire != nullptr && model::Check(*expire, model::Integer()) && !expire->is_null()) {
-    out.ExpireIn = expire->get<std::int64_t>();
+    out.expire_in = expire->get<std::int64_t>();
   }
   return out;
 }
@@ -66,14 +67,14 @@ std::string CryptoMessage(const common::crypto::CryptoError& error) {
   return {};
 }
 
-TokenResult Failed(std::string error) {
-  return TokenResult{{}, {}, std::move(error)};
+Token Failed(std::string error) {
+  return Token{base::Refused({}, std::move(error))};
 }
 
 // The cache read, with the one fact its caller needs beside the error: that
 // there simply is no file yet.
 struct CacheRead {
-  TokenResult result;
+  Token token;
   bool not_found = false;
 };
 
@@ -88,7 +89,7 @@ struct Remembered {
   // The stamp alone vouches for the bytes: it was taken when the file was
   // already older than any file time tick, so every later write changes it.
   bool stamp_vouches = false;
-  TokenResult result;
+  Token result;
 };
 
 std::mutex& RememberedMutex() {
@@ -120,7 +121,7 @@ bool StampVouches(const platform::FileStamp& stamp, std::int64_t seen_at_ns) {
 
 // The remembered result when the file still has the stamp that vouches for it:
 // one status call, no read.
-std::optional<TokenResult> RecallByStamp(const std::string& path, const std::string& key) {
+std::optional<Token> RecallByStamp(const std::string& path, const std::string& key) {
   {
     std::lock_guard<std::mutex> lock(RememberedMutex());
     const std::optional<Remembered>& r = RememberedRead();
@@ -138,8 +139,8 @@ std::optional<TokenResult> RecallByStamp(const std::string& path, const std::str
 
 // The remembered result when the file read holds the remembered bytes; the
 // entry then takes the read's stamp.
-std::optional<TokenResult> RecallByBytes(const std::string& path, const std::string& key,
-                                         const platform::FileRead& file, std::int64_t seen_at_ns) {
+std::optional<Token> RecallByBytes(const std::string& path, const std::string& key,
+                                   const platform::FileRead& file, std::int64_t seen_at_ns) {
   std::lock_guard<std::mutex> lock(RememberedMutex());
   std::optional<Remembered>& r = RememberedRead();
   if (!r || r->bytes != file.bytes || r->path != path || r->key != key) return std::nullopt;
@@ -149,7 +150,7 @@ std::optional<TokenResult> RecallByBytes(const std::string& path, const std::str
 }
 
 void Remember(const std::string& path, const std::string& key, platform::FileRead file,
-              std::int64_t seen_at_ns, const TokenResult& result) {
+              std::int64_t seen_at_ns, const Token& result) {
   const bool vouches = file.stamp.has_value() && StampVouches(*file.stamp, seen_at_ns);
   std::lock_guard<std::mutex> lock(RememberedMutex());
   RememberedRead() =
@@ -159,7 +160,7 @@ void Remember(const std::string& path, const std::string& key, platform::FileRea
 
 CacheRead ReadCache(const std::string& source_dir, const std::string& key) {
   const std::string path = CachePath(source_dir);
-  if (std::optional<TokenResult> known = RecallByStamp(path, key)) {
+  if (std::optional<Token> known = RecallByStamp(path, key)) {
     return CacheRead{std::move(*known)};
   }
   // Taken before the read: a file older than the bound at this moment cannot
@@ -167,18 +168,18 @@ CacheRead ReadCache(const std::string& source_dir, const std::string& key) {
   const std::int64_t seen_at_ns = NowNs();
   platform::FileRead file = platform::ReadFile(path);
   if (file.error) return CacheRead{Failed(*file.error), file.not_found};
-  if (std::optional<TokenResult> same = RecallByBytes(path, key, file, seen_at_ns)) {
+  if (std::optional<Token> same = RecallByBytes(path, key, file, seen_at_ns)) {
     return CacheRead{std::move(*same)};
   }
   common::crypto::CryptoResult opened = common::crypto::Open(key, file.bytes);
   if (!opened) return CacheRead{Failed(CryptoMessage(opened.error()))};
-  base::Result<BaseResp> envelope = BaseResp::Read(opened.value());
+  base::Result<Envelope> envelope = Envelope::Read(opened.value());
   if (!envelope) return CacheRead{Failed("解析 JSON 数据失败：" + envelope.error())};
   const model::FieldType target = model::RecordOf(model::GetAccessTokenData());
-  if (base::Status fits = envelope.value().ParseData(&target); !fits) {
+  if (base::Status fits = envelope.value().CheckData(&target); !fits) {
     return CacheRead{Failed("解析数据字段失败：" + fits.error())};
   }
-  TokenResult usable{std::move(opened).value(), TokenFields(envelope.value().Data), std::nullopt};
+  Token usable = TokenOf(base::Received{std::move(opened).value()}, envelope.value().data);
   Remember(path, key, std::move(file), seen_at_ns, usable);
   return CacheRead{std::move(usable)};
 }
@@ -192,62 +193,66 @@ std::int64_t NowSeconds() {
 // The call's answer when the cache settles it: its token while that is not
 // due, or its error when the file is there but unusable. nullopt: a token
 // has to be fetched.
-std::optional<TokenResult> Settled(CacheRead cached) {
-  if (cached.result.error.has_value()) {
+std::optional<Token> Settled(CacheRead cached) {
+  if (!cached.token) {
     if (cached.not_found) return std::nullopt;
-    return Failed(std::move(*cached.result.error));
+    return std::move(cached.token);
   }
-  const GetAccessTokenData& data = cached.result.data;
-  if (data.AccessToken.empty() || NowSeconds() + kRenewMarginSeconds >= data.ExpireIn) {
+  const Token& token = cached.token;
+  if (token.access_token.empty() || NowSeconds() + kRenewMarginSeconds >= token.expire_in) {
     return std::nullopt;
   }
-  return std::move(cached.result);
+  return std::move(cached.token);
 }
 
 }  // namespace
 
-TokenResult OrvaneOpenApiService::GetAccessTokenStdio() {
-  std::optional<TokenResult> settled = Settled(ReadCache(SourceDir, CacheKey));
+TokenCache TokenCacheFor(const config::Settings& settings, std::string host) {
+  TokenCache cache;
+  cache.client = ClientFor(settings, std::move(host));
+  cache.app_id = settings.app_id;
+  cache.app_secret = settings.app_secret;
+  cache.source_dir = settings.source_dir;
+  cache.key = settings.token_cache_key;
+  return cache;
+}
+
+Token TokenCache::Get() const {
+  std::optional<Token> settled = Settled(ReadCache(source_dir, key));
   // Several servers may share the directory. The first to find the token due
   // renews it under the lock; the others wait there and find the renewed file.
   // A lock that cannot be had (read-only directory, a holder stuck past the
   // wait) leaves this server to renew on its own.
   platform::LockAttempt renewal;
   if (!settled) {
-    renewal = platform::LockFile(common::JoinPath(SourceDir, kLockFileName), RenewalWait);
+    renewal = platform::LockFile(common::JoinPath(source_dir, kLockFileName), renewal_wait);
     if (renewal.status == platform::LockStatus::kHeld) {
-      settled = Settled(ReadCache(SourceDir, CacheKey));
+      settled = Settled(ReadCache(source_dir, key));
     }
   }
-  if (settled) {
-    if (settled->error) return std::move(*settled);
-    AccessToken = settled->data.AccessToken;
-    return std::move(*settled);
+  if (settled) return std::move(*settled);
+  Token fetched = Fetch();
+  if (!fetched) return fetched;
+  if (base::Status saved = Save(fetched.reply.body); !saved) {
+    fetched.reply.status = std::move(saved);
   }
-  TokenResult fetched = getAccessToken();
-  if (fetched.error.has_value()) return fetched;
-  AccessToken = fetched.data.AccessToken;
-  fetched.error = saveAccessToken(fetched.body);
   return fetched;
 }
 
-TokenResult OrvaneOpenApiService::getAccessToken() {
-  const nlohmann::json params = {{"app_id", AppId}, {"secret_key", AppSecretKey}};
-  ApiResult reply = Request(endpoints::kAccessToken, &params);
-  TokenResult out{std::move(reply.body), {}, std::move(reply.error)};
-  if (base::Result<BaseResp> envelope = BaseResp::Read(out.body)) {
-    out.data = TokenFields(envelope.value().Data);
-  }
-  return out;
+// The token reply is read once, for its verdict and for the token.
+Token TokenCache::Fetch() const {
+  const nlohmann::json params = {{"app_id", app_id}, {"secret_key", app_secret}};
+  ReadReply reply = client.ReadCall(endpoints::kAccessToken, &params);
+  return TokenOf(std::move(reply.received), reply.envelope.data);
 }
 
-std::optional<std::string> OrvaneOpenApiService::saveAccessToken(const std::string& reply) {
-  common::crypto::CryptoResult sealed = common::crypto::Seal(CacheKey, reply);
-  if (!sealed) return CryptoMessage(sealed.error());
-  if (auto err = platform::WriteFileAtomically(CachePath(SourceDir), sealed.value())) {
-    return "保存 token 文件失败，请检查是否填写了 SOURCE_DIR 字段：" + *err;
+base::Status TokenCache::Save(const std::string& reply) const {
+  common::crypto::CryptoResult sealed = common::crypto::Seal(key, reply);
+  if (!sealed) return base::Fail(CryptoMessage(sealed.error()));
+  if (auto err = platform::WriteFileAtomically(CachePath(source_dir), sealed.value())) {
+    return base::Fail("保存 token 文件失败，请检查是否填写了 SOURCE_DIR 字段：" + *err);
   }
-  return std::nullopt;
+  return base::Ok{};
 }
 
 }  // namespace service

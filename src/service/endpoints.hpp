@@ -1,6 +1,9 @@
 #pragma once
 
-// Every endpoint of the open API this server calls, by family.
+// Every endpoint of the open API this server calls, by family, and the list of
+// them all that tests and fuzzing walk.
+
+#include <array>
 
 #include "model/account.hpp"
 #include "model/audio.hpp"
@@ -12,104 +15,88 @@
 
 namespace service::endpoints {
 
-inline constexpr Endpoint kAccessToken{.method = "POST",
-                                       .path = "/open/v1/access_token",
-                                       .reply = model::GetAccessTokenData,
-                                       .secret = true};
+using model::kTextData;
+using model::ListData;
+using model::RecordData;
+
+inline constexpr Endpoint kAccessToken =
+    Post("/open/v1/access_token", RecordData(model::GetAccessTokenData)).Secret();
 
 // Account
-inline constexpr Endpoint kUserInfo{.method = "GET",
-                                    .path = "/open/v1/user_info",
-                                    .reply = model::GetUserInfoData,
-                                    .takes_arguments = false};
-inline constexpr Endpoint kUserDuration{.method = "GET",
-                                        .path = "/open/v1/user_duration",
-                                        .reply = model::GetUserDurationData,
-                                        .takes_arguments = false};
-inline constexpr Endpoint kFontList{.method = "GET",
-                                    .path = "/open/v1/font_list",
-                                    .reply = model::FontListResp,
-                                    .into = "data",
-                                    .takes_arguments = false};
+inline constexpr Endpoint kUserInfo =
+    Get("/open/v1/user_info", RecordData(model::GetUserInfoData)).WithoutArguments();
+inline constexpr Endpoint kUserDuration =
+    Get("/open/v1/user_duration", RecordData(model::GetUserDurationData)).WithoutArguments();
+inline constexpr Endpoint kFontList =
+    Get("/open/v1/font_list", ListData(model::FontListData)).WithoutArguments();
 
 // Speech synthesis
-inline constexpr Endpoint kCreateAudioTask{.method = "POST",
-                                           .path = "/open/v1/create_audio_task",
-                                           .reply = model::CreateAudioTaskResp,
-                                           .into = "data"};
-inline constexpr Endpoint kAudioTaskState{
-    .method = "POST", .path = "/open/v1/audio_task_state", .reply = model::GetAudioTaskStateResp};
+inline constexpr Endpoint kCreateAudioTask =
+    Post("/open/v1/create_audio_task", RecordData(model::CreateAudioTaskData));
+inline constexpr Endpoint kAudioTaskState =
+    Post("/open/v1/audio_task_state", RecordData(model::GetAudioTaskStateResp));
 
 // Voices
-inline constexpr Endpoint kListCommonAudio{.method = "GET",
-                                           .path = "/open/v1/list_common_audio",
-                                           .reply = model::ListCommonAudioManResp,
-                                           .into = "data"};
-inline constexpr Endpoint kCreateCustomisedAudio{.method = "POST",
-                                                 .path = "/open/v1/create_customised_audio",
-                                                 .reply = model::CreateCustomisedAudioManResp,
-                                                 .into = "data"};
-inline constexpr Endpoint kDeleteCustomisedAudio{.method = "POST",
-                                                 .path = "/open/v1/delete_customised_audio",
-                                                 .reply = model::DeleteCustomisedAudioManResp,
-                                                 .into = "msg"};
-inline constexpr Endpoint kCustomisedAudio{.method = "GET",
-                                           .path = "/open/v1/customised_audio",
-                                           .reply = model::GetCustomisedAudioManResp,
-                                           .into = "data"};
-inline constexpr Endpoint kListCustomisedAudio{.method = "POST",
-                                               .path = "/open/v1/list_customised_audio",
-                                               .reply = model::ListCustomisedAudioManResp,
-                                               .into = "data"};
+inline constexpr Endpoint kListCommonAudio =
+    Get("/open/v1/list_common_audio", RecordData(model::ListCommonAudioManData));
+inline constexpr Endpoint kCreateCustomisedAudio =
+    Post("/open/v1/create_customised_audio", kTextData);
+inline constexpr Endpoint kDeleteCustomisedAudio =
+    Post("/open/v1/delete_customised_audio", kTextData);
+inline constexpr Endpoint kCustomisedAudio =
+    Get("/open/v1/customised_audio", RecordData(model::CustomisedAudioManData));
+inline constexpr Endpoint kListCustomisedAudio =
+    Post("/open/v1/list_customised_audio", RecordData(model::CustomisedAudioManListData));
 
 // Digital persons
-inline constexpr Endpoint kListCommonDp{.method = "GET",
-                                        .path = "/open/v1/list_common_dp",
-                                        .reply = model::ListCommonDPResp,
-                                        .into = "data"};
-inline constexpr Endpoint kCreateCustomisedPerson{.method = "POST",
-                                                  .path = "/open/v1/create_customised_person",
-                                                  .reply = model::CreateCustomisedPersonResp,
-                                                  .into = "data"};
-inline constexpr Endpoint kDeleteCustomisedPerson{.method = "POST",
-                                                  .path = "/open/v1/delete_customised_person",
-                                                  .reply = model::DeleteCustomisedPersonResp,
-                                                  .into = "data"};
-inline constexpr Endpoint kCustomisedPerson{.method = "GET",
-                                            .path = "/open/v1/customised_person",
-                                            .reply = model::GetCustomisedPersonResp,
-                                            .into = "data"};
-inline constexpr Endpoint kListCustomisedPerson{.method = "POST",
-                                                .path = "/open/v1/list_customised_person",
-                                                .reply = model::ListCustomisedPersonResp,
-                                                .into = "data"};
+inline constexpr Endpoint kListCommonDp =
+    Get("/open/v1/list_common_dp", RecordData(model::ListCommonDigitalPersonData));
+inline constexpr Endpoint kCreateCustomisedPerson =
+    Post("/open/v1/create_customised_person", kTextData);
+inline constexpr Endpoint kDeleteCustomisedPerson =
+    Post("/open/v1/delete_customised_person", kTextData);
+inline constexpr Endpoint kCustomisedPerson =
+    Get("/open/v1/customised_person", RecordData(model::CustomisedPersonItemData));
+inline constexpr Endpoint kListCustomisedPerson =
+    Post("/open/v1/list_customised_person", RecordData(model::ListCustomisedPersonData));
 
-// Files; "delete_file" shares the voice family's deletion record.
-inline constexpr Endpoint kCreateUploadUrl{.method = "GET",
-                                           .path = "/open/v1/common/create_upload_url",
-                                           .reply = model::CreateUploadUrlResp,
-                                           .into = "data"};
-inline constexpr Endpoint kFileList{.method = "POST",
-                                    .path = "/open/v1/common/file_list",
-                                    .reply = model::GetFileListResp,
-                                    .into = "data"};
-inline constexpr Endpoint kDeleteFile{.method = "POST",
-                                      .path = "/open/v1/common/delete_file",
-                                      .reply = model::DeleteCustomisedAudioManResp,
-                                      .into = "msg"};
+// Files
+inline constexpr Endpoint kCreateUploadUrl =
+    Get("/open/v1/common/create_upload_url", RecordData(model::CreateUploadUrlData));
+inline constexpr Endpoint kFileList =
+    Post("/open/v1/common/file_list", RecordData(model::FileListData));
+inline constexpr Endpoint kDeleteFile = Post("/open/v1/common/delete_file", kTextData);
 
 // Videos
-inline constexpr Endpoint kCreateVideo{.method = "POST",
-                                       .path = "/open/v1/create_video",
-                                       .reply = model::CreateVideoResp,
-                                       .into = "data"};
-inline constexpr Endpoint kDeleteVideo{.method = "POST",
-                                       .path = "/open/v1/delete_video",
-                                       .reply = model::DeleteVideoResp,
-                                       .into = "msg"};
-inline constexpr Endpoint kVideo{
-    .method = "GET", .path = "/open/v1/video", .reply = model::GetVideoResp, .into = "data"};
-inline constexpr Endpoint kVideoList{
-    .method = "POST", .path = "/open/v1/video_list", .reply = model::VideoListResp, .into = "data"};
+inline constexpr Endpoint kCreateVideo = Post("/open/v1/create_video", kTextData);
+inline constexpr Endpoint kDeleteVideo = Post("/open/v1/delete_video", kTextData);
+inline constexpr Endpoint kVideo = Get("/open/v1/video", RecordData(model::VideoData));
+inline constexpr Endpoint kVideoList =
+    Post("/open/v1/video_list", RecordData(model::VideoListData));
+
+// A new endpoint joins this list too: the reply fuzzing and the tests walk it.
+inline constexpr std::array kAll = {&kAccessToken,
+                                    &kUserInfo,
+                                    &kUserDuration,
+                                    &kFontList,
+                                    &kCreateAudioTask,
+                                    &kAudioTaskState,
+                                    &kListCommonAudio,
+                                    &kCreateCustomisedAudio,
+                                    &kDeleteCustomisedAudio,
+                                    &kCustomisedAudio,
+                                    &kListCustomisedAudio,
+                                    &kListCommonDp,
+                                    &kCreateCustomisedPerson,
+                                    &kDeleteCustomisedPerson,
+                                    &kCustomisedPerson,
+                                    &kListCustomisedPerson,
+                                    &kCreateUploadUrl,
+                                    &kFileList,
+                                    &kDeleteFile,
+                                    &kCreateVideo,
+                                    &kDeleteVideo,
+                                    &kVideo,
+                                    &kVideoList};
 
 }  // namespace service::endpoints

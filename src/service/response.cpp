@@ -47,23 +47,22 @@ std::string ReaderMessage(const std::string& what) {
 }
 
 const model::Record& EnvelopeRecord() {
-  static const model::Record record{
-      "BaseResp", {{"Code", "code", model::Integer()}, {"Message", "msg", model::Text()}}};
+  static const model::Record record{"BaseResp", {model::Integer("code"), model::Text("msg")}};
   return record;
 }
 
 }  // namespace
 
-std::string BaseResp::Error() const {
-  return "CODE:" + std::to_string(Code) + ", MSG:" + Message;
+std::string Envelope::Error() const {
+  return "CODE:" + std::to_string(code) + ", MSG:" + message;
 }
 
-base::Status BaseResp::ParseData(const model::FieldType* target) const {
-  if (target == nullptr || !Data.has_value()) return base::Ok{};
-  return model::Check(*Data, *target);
+base::Status Envelope::CheckData(const model::FieldType* target) const {
+  if (target == nullptr || !data.has_value()) return base::Ok{};
+  return model::Check(*data, *target);
 }
 
-base::Result<BaseResp> BaseResp::Read(std::string_view bytes) {
+base::Result<Envelope> Envelope::Read(std::string_view bytes) {
   Json doc;
   try {
     // Almost every reply is valid UTF-8 and is read where it lies.
@@ -80,16 +79,16 @@ base::Result<BaseResp> BaseResp::Read(std::string_view bytes) {
   if (base::Status fits = model::Check(doc, model::RecordOf(EnvelopeRecord())); !fits) {
     return base::Fail(fits.error());
   }
-  BaseResp out;
+  Envelope out;
   if (doc.is_null()) return out;
   if (const Json* code = model::FindMember(doc, "code"); code != nullptr && !code->is_null()) {
-    out.Code = code->get<std::int64_t>();
+    out.code = code->get<std::int64_t>();
   }
   if (const Json* msg = model::FindMember(doc, "msg"); msg != nullptr && !msg->is_null()) {
-    out.Message = msg->get<std::string>();
+    out.message = msg->get<std::string>();
   }
-  if (const Json* data = model::FindMember(doc, "data"); data != nullptr) {
-    out.Data = std::move(const_cast<Json&>(*data));  // doc ends here; its member can be taken
+  if (const Json* member = model::FindMember(doc, "data"); member != nullptr) {
+    out.data = std::move(const_cast<Json&>(*member));  // doc ends here; its member can be taken
   }
   return out;
 }

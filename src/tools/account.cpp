@@ -1,6 +1,8 @@
-#include "server/config/config.hpp"
+#include <utility>
+
+#include "config/config.hpp"
+#include "service/access_token.hpp"
 #include "service/endpoints.hpp"
-#include "service/open_api_service.hpp"
 #include "tools/catalog.hpp"
 
 namespace tools {
@@ -18,18 +20,17 @@ constexpr Tool kGetAccessToken{"get_access_token", "获取 access_token", kGetAc
 
 // Answers with the token reply the token logic holds; the arguments play no
 // part, the token always belongs to the application configured at start-up.
-mcp::ToolResponse GetAccessTokenFunc(const orvane::CallContext& ctx, const mcp::CallToolRequest&) {
-  auto api = service::NewOrvaneOpenApiService(ctx, config::GetOpenAPIHost());
-  const service::TokenResult token = api.GetAccessTokenStdio();
-  if (token.error) return mcp::ToolResponse::Ok(mcp::CallToolResult::Error(*token.error));
-  return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(token.body));
+mcp::ToolResponse AnswerAccessToken(const orvane::CallContext&, const mcp::CallToolRequest&) {
+  service::Token token = service::TokenCacheFor(config::Current(), config::OpenApiHost()).Get();
+  if (!token) return mcp::ToolResponse::Ok(mcp::CallToolResult::Error(token.error()));
+  return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(std::move(token.reply.body)));
 }
 
 }  // namespace
 
-ToolMapType AccountTools() {
+Catalog AccountTools() {
   return {
-      {"access_token", {kGetAccessToken, GetAccessTokenFunc}},
+      {"access_token", {kGetAccessToken, AnswerAccessToken}},
       {"get_user_info", {kUserInfo, Calls(service::endpoints::kUserInfo)}},
       {"get_user_duration", {kUserDuration, Calls(service::endpoints::kUserDuration)}},
       {"font_list", {kFontList, Calls(service::endpoints::kFontList)}},

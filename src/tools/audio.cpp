@@ -27,7 +27,7 @@ constexpr Tool kGetAudioTaskState{"get_audio_task_state", "获取合成音频任
 
 }  // namespace
 
-ToolMapType AudioTools() {
+Catalog AudioTools() {
   return {
       // "aigc_watermark" is always sent true, whatever the client gave for it.
       {"create_audio_task",

@@ -1,7 +1,7 @@
 #include <utility>
 
-#include "server/config/config.hpp"
-#include "service/open_api_service.hpp"
+#include "config/config.hpp"
+#include "service/client.hpp"
 #include "tools/catalog.hpp"
 
 namespace tools {
@@ -21,15 +21,16 @@ mcp::Json ArgumentsWith(const mcp::CallToolRequest& request, const mcp::Json& ad
 mcp::ToolHandler Calls(const service::Endpoint& endpoint, mcp::Json adds) {
   return [endpoint, adds = std::move(adds)](const orvane::CallContext& ctx,
                                             const mcp::CallToolRequest& request) {
-    auto api = service::NewOrvaneOpenApiService(ctx, config::GetOpenAPIHost());
-    service::ApiResult result;
+    const service::Client api = service::ClientFor(config::Current(), config::OpenApiHost());
+    const std::string token = ctx.Value(orvane::keys::kAccessToken);
+    base::Received result;
     if (adds.is_null()) {
-      result = api.Request(endpoint, request.arguments ? &*request.arguments : nullptr);
+      result = api.Call(endpoint, request.arguments ? &*request.arguments : nullptr, token);
     } else {
       const mcp::Json arguments = ArgumentsWith(request, adds);
-      result = api.Request(endpoint, &arguments);
+      result = api.Call(endpoint, &arguments, token);
     }
-    if (result.error) return mcp::ToolResponse::Ok(mcp::CallToolResult::Error(*result.error));
+    if (!result) return mcp::ToolResponse::Ok(mcp::CallToolResult::Error(result.error()));
     return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(std::move(result.body)));
   };
 }

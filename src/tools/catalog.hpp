@@ -14,6 +14,17 @@ using mcp::Param;
 using mcp::String;
 using mcp::Tool;
 
+// The paging parameters of the list tools; the open API names the page size
+// "size" on the stock lists and "page_size" on the others.
+inline constexpr Param kPageAndSize[] = {
+    Number("page").Description("页码").Default("1"),
+    Number("size").Description("每页数量").Default("10"),
+};
+inline constexpr Param kPageAndPageSize[] = {
+    Number("page").Description("页码").Default("1"),
+    Number("page_size").Description("每页数量").Default("10"),
+};
+
 // The handler of a tool that is one call of `endpoint`, with a service object
 // built from the call context and the configured open API address. The
 // members of `adds` are set at the top level of the arguments over whatever
@@ -22,11 +33,11 @@ using mcp::Tool;
 mcp::ToolHandler Calls(const service::Endpoint& endpoint, mcp::Json adds = nullptr);
 
 // One catalog per family: registry key, definition, handler.
-ToolMapType AccountTools();
-ToolMapType AudioTools();
-ToolMapType CustomisedAudioManTools();
-ToolMapType CustomisedPersonTools();
-ToolMapType FileManageTools();
-ToolMapType VideoTools();
+Catalog AccountTools();
+Catalog AudioTools();
+Catalog CustomisedAudioManTools();
+Catalog CustomisedPersonTools();
+Catalog FileManageTools();
+Catalog VideoTools();
 
 }  // namespace tools

@@ -4,11 +4,7 @@
 namespace tools {
 namespace {
 
-constexpr Param kListCommonAudioParams[] = {
-    Number("page").Description("页码").Default("1"),
-    Number("size").Description("每页数量").Default("10"),
-};
-constexpr Tool kListCommonAudio{"list_common_audio", "获取公共声音列表", kListCommonAudioParams};
+constexpr Tool kListCommonAudio{"list_common_audio", "获取公共声音列表", kPageAndSize};
 
 constexpr Param kCreateCustomisedAudioParams[] = {
     String("name").Required().Description("定制声音的名称"),
@@ -28,16 +24,11 @@ constexpr Tool kDeleteCustomisedAudio{"delete_customised_audio", "删除定制�
 constexpr Tool kGetCustomisedAudio{"get_customised_audio", "获取定制声音详情",
                                    kCustomisedAudioIdParams};
 
-constexpr Param kListCustomisedAudioParams[] = {
-    Number("page").Description("页码").Default("1"),
-    Number("page_size").Description("每页数量").Default("10"),
-};
-constexpr Tool kListCustomisedAudio{"list_customised_audio", "获取定制声音列表",
-                                    kListCustomisedAudioParams};
+constexpr Tool kListCustomisedAudio{"list_customised_audio", "获取定制声音列表", kPageAndPageSize};
 
 }  // namespace
 
-ToolMapType CustomisedAudioManTools() {
+Catalog CustomisedAudioManTools() {
   return {
       {"list_common_audio", {kListCommonAudio, Calls(service::endpoints::kListCommonAudio)}},
       {"create_customised_audio",

@@ -4,11 +4,7 @@
 namespace tools {
 namespace {
 
-constexpr Param kListCommonDpParams[] = {
-    Number("page").Description("页码").Default("1"),
-    Number("size").Description("每页数量").Default("10"),
-};
-constexpr Tool kListCommonDp{"list_common_dp", "获取公共数字人列表", kListCommonDpParams};
+constexpr Tool kListCommonDp{"list_common_dp", "获取公共数字人列表", kPageAndSize};
 
 constexpr Param kCreateCustomisedPersonParams[] = {
     String("name").Required().Description("定制数字人的名称"),
@@ -34,7 +30,7 @@ constexpr Tool kListCustomisedPerson{"list_customised_person", "获取定制数�
 
 }  // namespace
 
-ToolMapType CustomisedPersonTools() {
+Catalog CustomisedPersonTools() {
   return {
       {"list_common_dp", {kListCommonDp, Calls(service::endpoints::kListCommonDp)}},
       {"customised_person", {kGetCustomisedPerson, Calls(service::endpoints::kCustomisedPerson)}},

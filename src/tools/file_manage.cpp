@@ -26,7 +26,7 @@ constexpr Tool kDeleteFile{"delete_file", "删除文件", kDeleteFileParams};
 
 }  // namespace
 
-ToolMapType FileManageTools() {
+Catalog FileManageTools() {
   return {
       {"create_upload_url", {kCreateUploadUrl, Calls(service::endpoints::kCreateUploadUrl)}},
       {"file_list", {kFileList, Calls(service::endpoints::kFileList)}},

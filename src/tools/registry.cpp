@@ -4,13 +4,13 @@
 
 namespace tools {
 
-const ToolMapType& ToolMap() {
+const Catalog& AllTools() {
   // Four keys differ from their tool's name; the key only holds the entry, the
   // server registers and calls every tool under its name.
-  static const ToolMapType map = [] {
-    ToolMapType all;
-    for (ToolMapType family : {AccountTools(), VideoTools(), AudioTools(), CustomisedPersonTools(),
-                               CustomisedAudioManTools(), FileManageTools()}) {
+  static const Catalog map = [] {
+    Catalog all;
+    for (Catalog family : {AccountTools(), VideoTools(), AudioTools(), CustomisedPersonTools(),
+                           CustomisedAudioManTools(), FileManageTools()}) {
       all.merge(family);
     }
     return all;

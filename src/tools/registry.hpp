@@ -9,15 +9,15 @@
 namespace tools {
 
 // One registry entry: what the client sees and what runs on "tools/call".
-struct MapReflection {
-  mcp::Tool Tool;
-  mcp::ToolHandler Func;
+struct CatalogEntry {
+  mcp::Tool tool;
+  mcp::ToolHandler handler;
 };
 
-using ToolMapType = std::map<std::string, MapReflection>;
+// Entries under their registry key (not always their tool's name).
+using Catalog = std::map<std::string, CatalogEntry>;
 
-// Every tool of the catalog under its registry key (not always its tool name).
-// Built on first use and never changed afterwards.
-const ToolMapType& ToolMap();
+// Every tool of every family. Built on first use and never changed afterwards.
+const Catalog& AllTools();
 
 }  // namespace tools

@@ -22,15 +22,11 @@ constexpr Param kVideoIdParams[] = {
 constexpr Tool kDeleteVideo{"delete_video", "删除合成视频", kVideoIdParams};
 constexpr Tool kVideo{"video", "获取合成视频详情", kVideoIdParams};
 
-constexpr Param kVideoListParams[] = {
-    Number("page").Description("页码").Default("1"),
-    Number("page_size").Description("每页数量").Default("10"),
-};
-constexpr Tool kVideoList{"video_list", "获取合成视频列表", kVideoListParams};
+constexpr Tool kVideoList{"video_list", "获取合成视频列表", kPageAndPageSize};
 
 }  // namespace
 
-ToolMapType VideoTools() {
+Catalog VideoTools() {
   return {
       {"video", {kVideo, Calls(service::endpoints::kVideo)}},
       {"video_list", {kVideoList, Calls(service::endpoints::kVideoList)}},

@@ -1,10 +1,10 @@
-#include "common/aes_gcm.hpp"
+#include "common/crypto/aes_gcm.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/aes_gcm_backend.hpp"
+#include "common/crypto/aes_gcm_backend.hpp"
 
 namespace {
 

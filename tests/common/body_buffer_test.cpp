@@ -1,4 +1,4 @@
-#include "common/body_buffer.hpp"
+#include "common/http/body_buffer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(BodyBuffer, TakeGivesBackEveryByteInOrderAcrossBlocks) {
     std::size_t total = 0;
     for (std::size_t piece : c.pieces) total += piece;
     const std::string whole = Pattern(total);
-    common::BodyBuffer buffer;
+    common::http::BodyBuffer buffer;
     if (c.expected > 0) buffer.Expect(c.expected);
     std::size_t at = 0;
     for (std::size_t piece : c.pieces) {
@@ -53,7 +53,7 @@ TEST(BodyBuffer, TakeGivesBackEveryByteInOrderAcrossBlocks) {
 }
 
 TEST(BodyBuffer, ClearEmptiesAndTheBufferCanBeUsedAgain) {
-  common::BodyBuffer buffer;
+  common::http::BodyBuffer buffer;
   buffer.Append(Pattern(100000));
   buffer.Clear();
   EXPECT_EQ(buffer.size(), 0u);

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "common/http_request.hpp"
+#include "common/http/request.hpp"
 #include "common/http_test_calls.hpp"
 #include "support/fake_open_api.hpp"
 
@@ -35,8 +35,8 @@ TEST_F(HttpRedirectTest, MethodAndBodyFollowTheStatus) {
     SCOPED_TRACE(c.status);
     home_.ClearRequests();
     home_.Reply("POST", "/start", RedirectTo("/end", c.status));
-    HttpResponse response = Call(home_.BaseUrl() + "/start", "POST", R"({"a":1})",
-                                 {{"content-type", "application/json"}});
+    base::Received response = Call(home_.BaseUrl() + "/start", "POST", R"({"a":1})",
+                                   {{"content-type", "application/json"}});
     EXPECT_EQ(ErrorOf(response), "");
     EXPECT_EQ(response.body, "done");
     std::vector<RecordedRequest> ends = home_.RequestsTo("/end");
@@ -71,7 +71,7 @@ TEST_F(HttpRedirectTest, TokenStaysWithTheOriginalOrigin) {
     SCOPED_TRACE(c.start);
     home_.ClearRequests();
     other_.ClearRequests();
-    HttpResponse response = Call(home_.BaseUrl() + c.start, "GET", "", headers);
+    base::Received response = Call(home_.BaseUrl() + c.start, "GET", "", headers);
     EXPECT_EQ(ErrorOf(response), "");
     EXPECT_EQ(response.body, c.body);
     for (const RecordedRequest& request : other_.Requests()) {
@@ -95,15 +95,15 @@ TEST_F(HttpRedirectTest, BodyNeverFollowsToAnotherOrigin) {
   for (int status : {307, 308}) {
     SCOPED_TRACE(status);
     home_.Reply("POST", "/token", RedirectTo(other_.BaseUrl() + "/end", status));
-    HttpResponse response = Call(home_.BaseUrl() + "/token", "POST", R"({"secret_key":"s3cr3t"})",
-                                 {{"content-type", "application/json"}});
+    base::Received response = Call(home_.BaseUrl() + "/token", "POST", R"({"secret_key":"s3cr3t"})",
+                                   {{"content-type", "application/json"}});
     EXPECT_NE(ErrorOf(response).find("another origin"), std::string::npos) << ErrorOf(response);
     EXPECT_EQ(ErrorOf(response).find("s3cr3t"), std::string::npos);
     EXPECT_TRUE(other_.Requests().empty());
   }
   // A redirect that drops the body anyway may still leave.
   home_.Reply("POST", "/token", RedirectTo(other_.BaseUrl() + "/end", 303));
-  HttpResponse response = Call(home_.BaseUrl() + "/token", "POST", R"({"secret_key":"s3cr3t"})");
+  base::Received response = Call(home_.BaseUrl() + "/token", "POST", R"({"secret_key":"s3cr3t"})");
   EXPECT_EQ(ErrorOf(response), "");
   EXPECT_EQ(response.body, "other");
   ASSERT_EQ(other_.Requests().size(), 1u);
@@ -116,11 +116,11 @@ TEST_F(HttpRedirectTest, AtMostTenRedirects) {
   }
   home_.Reply("GET", "/r11", Reply(200, "arrived"));
 
-  HttpResponse ten = Call(home_.BaseUrl() + "/r1");
+  base::Received ten = Call(home_.BaseUrl() + "/r1");
   EXPECT_EQ(ErrorOf(ten), "");
   EXPECT_EQ(ten.body, "arrived");
 
-  HttpResponse eleven = Call(home_.BaseUrl() + "/r0");
+  base::Received eleven = Call(home_.BaseUrl() + "/r0");
   EXPECT_EQ(eleven.body, "");
   EXPECT_NE(ErrorOf(eleven).find("redirects"), std::string::npos) << ErrorOf(eleven);
 }
@@ -132,17 +132,17 @@ TEST_F(HttpRedirectTest, TimeLimitCoversAllHopsTogether) {
   slow_end.delay = 700ms;
   home_.Reply("GET", "/slow-start", slow_redirect);
   home_.Reply("GET", "/slow-end", slow_end);
-  HttpOptions options;
+  Options options;
   options.timeout.value = 1s;
 
-  HttpResponse response = Call(home_.BaseUrl() + "/slow-start", "GET", "", {}, options);
+  base::Received response = Call(home_.BaseUrl() + "/slow-start", "GET", "", {}, options);
   EXPECT_EQ(response.body, "");
   EXPECT_NE(ErrorOf(response).find("Timeout"), std::string::npos) << ErrorOf(response);
 }
 
 TEST_F(HttpRedirectTest, OnlyHttpAndHttpsAreFollowed) {
   home_.Reply("GET", "/ftp", RedirectTo("ftp://127.0.0.1:" + std::to_string(other_.Port()) + "/"));
-  HttpResponse response = Call(home_.BaseUrl() + "/ftp");
+  base::Received response = Call(home_.BaseUrl() + "/ftp");
   EXPECT_EQ(response.body, "");
   EXPECT_NE(ErrorOf(response).find("\"ftp\""), std::string::npos) << ErrorOf(response);
   EXPECT_TRUE(other_.Requests().empty());

@@ -1,4 +1,4 @@
-#include "common/http_request.hpp"
+#include "common/http/request.hpp"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/http_headers.hpp"
+#include "common/http/headers.hpp"
 #include "common/http_test_calls.hpp"
 #include "support/fake_open_api.hpp"
 
@@ -57,7 +57,7 @@ TEST(CanonicalHeaderKey, UpperCasesWordStartsOfValidNamesOnly) {
       {"user agent", "user agent"},  // a blank is not allowed in a name
       {"x-caf\xc3\xa9", "x-caf\xc3\xa9"}, {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(common::CanonicalHeaderKey(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(common::http::CanonicalHeaderKey(c.in), c.out) << c.in;
 }
 
 class HttpRequestTest : public ::testing::Test {
@@ -138,7 +138,7 @@ TEST_F(HttpRequestTest, SendsExactlyTheCallersRequest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     api_.ClearRequests();
-    HttpResponse response = Call(Url(c.target), c.method, c.body, c.headers);
+    base::Received response = Call(Url(c.target), c.method, c.body, c.headers);
     EXPECT_EQ(ErrorOf(response), "");
     std::vector<RecordedRequest> requests = api_.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -188,7 +188,7 @@ TEST_F(HttpRequestTest, NothingOfOneRequestReachesTheNext) {
       EXPECT_EQ(ErrorOf(Call(Url("/s/" + first.method), first.method, first.body, first.headers)),
                 "");
       api_.ClearRequests();
-      HttpResponse response =
+      base::Received response =
           Call(Url("/s/" + second.method), second.method, second.body, second.headers);
       EXPECT_EQ(ErrorOf(response), "");
       EXPECT_EQ(response.body, second.method == "HEAD" ? "" : "reply");
@@ -233,12 +233,12 @@ TEST_F(HttpRequestTest, ReturnsAnyStatusAndDecodesOnlyExactBr) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     api_.Reply("GET", "/reply", c.reply);
-    HttpResponse response = Call(Url("/reply?"));
+    base::Received response = Call(Url("/reply?"));
     EXPECT_EQ(ErrorOf(response), "");
     EXPECT_EQ(response.body, c.want);
   }
 
-  HttpResponse missing = Call(Url("/nowhere?"));
+  base::Received missing = Call(Url("/nowhere?"));
   EXPECT_EQ(ErrorOf(missing), "");
   EXPECT_NE(missing.body.find("<html>"), std::string::npos);
 }
@@ -275,7 +275,7 @@ TEST_F(HttpRequestTest, BodyCutShortKeepsWhatArrivedWithAnError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     api_.Reply("GET", "/partial", c.reply);
-    HttpResponse response = Call(Url("/partial?"));
+    base::Received response = Call(Url("/partial?"));
     if (c.all_of_it) {
       EXPECT_EQ(response.body, c.arrived);
     } else {
@@ -291,12 +291,12 @@ TEST_F(HttpRequestTest, TimeLimitBeforeTheReplyGivesNoBodyAndNoSecrets) {
   FakeReply slow = Reply(200, "secret-reply");
   slow.delay = 3s;
   api_.Reply("POST", "/open/v1/slow", slow);
-  HttpOptions options;
+  Options options;
   options.timeout.value = 1s;
 
   auto start = std::chrono::steady_clock::now();
-  HttpResponse response = Call(Url("/open/v1/slow"), "POST", R"({"secret":"body"})",
-                               {{"access_token", "secret-token"}}, options);
+  base::Received response = Call(Url("/open/v1/slow"), "POST", R"({"secret":"body"})",
+                                 {{"access_token", "secret-token"}}, options);
   auto elapsed = std::chrono::steady_clock::now() - start;
 
   EXPECT_EQ(response.body, "");
@@ -332,13 +332,13 @@ TEST_F(HttpRequestTest, ReplyLimitCountsDecodedBytesAndKeepsNothingOfALargerRepl
       {"Content-Length one over", announced_over, false},
       {"endless chunks", endless, false},
   };
-  HttpOptions options;
+  Options options;
   options.max_reply_bytes = kLimit;
   options.max_reply_bytes_setting = "limits.reply";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     api_.Reply("GET", "/big", c.reply);
-    HttpResponse response = Call(Url("/big?"), "GET", "", {}, options);
+    base::Received response = Call(Url("/big?"), "GET", "", {}, options);
     if (c.fits) {
       EXPECT_EQ(ErrorOf(response), "");
       EXPECT_EQ(response.body, at_limit);
@@ -358,9 +358,9 @@ TEST_F(HttpRequestTest, TimeLimitHoldsWhileABodyTricklesIn) {
   FakeReply trickle = Reply(200, std::string(100, 'a'));
   trickle.drip = 1s;
   api_.Reply("GET", "/trickle", trickle);
-  HttpOptions options;
+  Options options;
   options.timeout.value = 2s;
-  HttpResponse response = Call(Url("/trickle?"), "GET", "", {}, options);
+  base::Received response = Call(Url("/trickle?"), "GET", "", {}, options);
   EXPECT_NE(ErrorOf(response).find("Timeout"), std::string::npos) << ErrorOf(response);
   EXPECT_TRUE(std::string(100, 'a').starts_with(response.body)) << response.body;
 }
@@ -371,7 +371,7 @@ TEST_F(HttpRequestTest, UnreachableServerFailsWithEmptyBody) {
     FakeOpenApi gone;
     url = gone.BaseUrl() + "/x?";
   }
-  HttpResponse response = Call(url);
+  base::Received response = Call(url);
   EXPECT_EQ(response.body, "");
   EXPECT_EQ(ErrorOf(response).rfind("GET " + url + ": ", 0), 0u) << ErrorOf(response);
 }
@@ -402,7 +402,7 @@ TEST_F(HttpRequestTest, RejectedRequestsAreNeverSent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    HttpResponse response = Call(c.url, c.method, "body", c.headers);
+    base::Received response = Call(c.url, c.method, "body", c.headers);
     EXPECT_EQ(response.body, "");
     EXPECT_NE(ErrorOf(response).find(c.error_part), std::string::npos) << ErrorOf(response);
     EXPECT_EQ(ErrorOf(response).find(c.never_shown), std::string::npos) << ErrorOf(response);
@@ -416,22 +416,22 @@ TEST_F(HttpRequestTest, RejectedRequestsAreNeverSent) {
 TEST(HttpRequestTls, ExtraCaIsTrustedOnlyWhenGiven) {
   FakeOpenApi api(FakeOpenApi::Scheme::kHttps);
   api.Reply("GET", "/x", Reply(200, "over tls"));
-  HttpOptions trusting;
+  Options trusting;
   trusting.extra_ca_file = api.CaFile();
 
   // The trusted call first, so that a connection it leaves behind would be
   // found by the second call if connections leaked across trust settings.
-  HttpResponse trusted = Call(api.BaseUrl() + "/x?", "GET", "", {}, trusting);
+  base::Received trusted = Call(api.BaseUrl() + "/x?", "GET", "", {}, trusting);
   EXPECT_EQ(ErrorOf(trusted), "");
   EXPECT_EQ(trusted.body, "over tls");
 
-  HttpResponse untrusted = Call(api.BaseUrl() + "/x?");
+  base::Received untrusted = Call(api.BaseUrl() + "/x?");
   EXPECT_EQ(untrusted.body, "");
   EXPECT_NE(ErrorOf(untrusted), "");
 
-  HttpOptions missing_file;
+  Options missing_file;
   missing_file.extra_ca_file = api.CaFile() + ".absent";
-  HttpResponse unreadable = Call(api.BaseUrl() + "/x?", "GET", "", {}, missing_file);
+  base::Received unreadable = Call(api.BaseUrl() + "/x?", "GET", "", {}, missing_file);
   EXPECT_NE(ErrorOf(unreadable).find(missing_file.extra_ca_file), std::string::npos)
       << ErrorOf(unreadable);
   EXPECT_EQ(api.Requests().size(), 1u);
@@ -443,7 +443,7 @@ TEST(HttpRequestConnections, SequentialCallsReuseOneConnection) {
     SCOPED_TRACE(api.BaseUrl());
     api.Reply("GET", "/x", Reply(200, "{}"));
     api.Reply("POST", "/y", Reply(200, "{}"));
-    HttpOptions options;
+    Options options;
     options.extra_ca_file = api.CaFile();
     EXPECT_EQ(ErrorOf(Call(api.BaseUrl() + "/x?", "GET", "", {}, options)), "");
     EXPECT_EQ(ErrorOf(Call(api.BaseUrl() + "/y", "POST", "{}", {}, options)), "");
@@ -461,7 +461,7 @@ TEST(HttpRequestConnections, CallsFromSeveralThreadsAtOnce) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 10; ++i) {
-        HttpResponse response = Call(api.BaseUrl() + "/x?");
+        base::Received response = Call(api.BaseUrl() + "/x?");
         if (!response || response.body != "ok") ++failures[t];
       }
     });

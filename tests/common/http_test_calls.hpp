@@ -9,27 +9,26 @@
 #include <utility>
 #include <vector>
 
-#include "common/http_request.hpp"
+#include "common/http/request.hpp"
 #include "support/fake_open_api.hpp"
 
 namespace httptest {
 
-using common::HeaderMap;
-using common::HttpOptions;
-using common::HttpResponse;
+using common::http::HeaderMap;
+using common::http::Options;
 using testsupport::FakeOpenApi;
 using testsupport::FakeReply;
 using testsupport::RecordedRequest;
 
-inline HttpResponse Call(const std::string& url, const std::string& method = "GET",
-                         const std::string& body = "", const HeaderMap& headers = {},
-                         const HttpOptions& options = {}) {
-  return common::Request({url, method, body, headers}, options);
+inline base::Received Call(const std::string& url, const std::string& method = "GET",
+                           const std::string& body = "", const HeaderMap& headers = {},
+                           const Options& options = {}) {
+  return common::http::Exchange({url, method, body, headers}, options);
 }
 
 // The error's text, "" on success.
-inline std::string ErrorOf(const HttpResponse& response) {
-  return response.error.value_or("");
+inline std::string ErrorOf(const base::Received& response) {
+  return response ? std::string() : response.error();
 }
 
 inline FakeReply Reply(int status, std::string body,

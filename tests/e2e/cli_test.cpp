@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/aes_gcm.hpp"
+#include "common/crypto/aes_gcm.hpp"
 #include "e2e/process_fixture.hpp"
 #include "support/fake_open_api.hpp"
 

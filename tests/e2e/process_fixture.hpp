@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "common/aes_gcm.hpp"
+#include "common/crypto/aes_gcm.hpp"
 #include "support/server_process.hpp"
 #include "support/temp_dir.hpp"
 

@@ -13,7 +13,7 @@ using mcp::CallToolRequest;
 using mcp::CallToolResult;
 using mcp::ToolResponse;
 
-tools::MapReflection Echo() {
+tools::CatalogEntry Echo() {
   return {mcp::Tool{"test_echo", "Shows its arguments and call context."},
           [](const orvane::CallContext& ctx, const CallToolRequest& request) {
             mcp::Json seen;
@@ -26,14 +26,14 @@ tools::MapReflection Echo() {
           }};
 }
 
-tools::MapReflection Panic() {
+tools::CatalogEntry Panic() {
   return {mcp::Tool{"test_panic"},
           [](const orvane::CallContext&, const CallToolRequest&) -> ToolResponse {
             throw std::runtime_error("boom");
           }};
 }
 
-tools::MapReflection PanicWithoutStdException() {
+tools::CatalogEntry PanicWithoutStdException() {
   return {mcp::Tool{"test_panic_unknown"},
           [](const orvane::CallContext&, const CallToolRequest&) -> ToolResponse { throw 42; }};
 }
@@ -45,7 +45,7 @@ constexpr mcp::Param kSleepParams[] = {
     mcp::Number("ms").Required(),
 };
 
-tools::MapReflection Sleep() {
+tools::CatalogEntry Sleep() {
   return {mcp::Tool{"test_sleep", "", kSleepParams},
           [](const orvane::CallContext&, const CallToolRequest& request) {
             const mcp::Json args = request.arguments.value_or(mcp::Json::object());
@@ -59,7 +59,7 @@ tools::MapReflection Sleep() {
 }  // namespace
 
 int main() {
-  return server::StdioInit({
+  return server::ServeOnStdio({
       {"echo", Echo()},
       {"panic", Panic()},
       {"panic_unknown", PanicWithoutStdException()},

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "common/brotli_decoder.hpp"
+#include "common/http/brotli_decoder.hpp"
 
 namespace {
 
-using Outcome = common::BrotliDecoder::Outcome;
+using Outcome = common::http::BrotliDecoder::Outcome;
 
 // Far above any limit picked below, low enough to keep each run quick.
 constexpr std::size_t kReferenceLimit = std::size_t{1} << 20;
@@ -27,7 +27,7 @@ struct Decoded {
 };
 
 Decoded Whole(std::string_view stream, std::size_t limit) {
-  common::BrotliDecoder decoder;
+  common::http::BrotliDecoder decoder;
   Decoded d;
   d.outcome = decoder.Decode(stream, d.out, limit);
   d.finished = decoder.Finished();
@@ -35,7 +35,7 @@ Decoded Whole(std::string_view stream, std::size_t limit) {
 }
 
 Decoded InPieces(std::string_view stream, std::size_t limit, std::uint32_t seed) {
-  common::BrotliDecoder decoder;
+  common::http::BrotliDecoder decoder;
   Decoded d;
   while (!stream.empty() && d.outcome == Outcome::kOk) {
     seed = seed * 1103515245u + 12345u;

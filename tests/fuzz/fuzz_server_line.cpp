@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/config.hpp"
 #include "mcp/server.hpp"
 #include "server/bootstrap.hpp"
-#include "server/config/config.hpp"
 
 namespace {
 
@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
        {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
     ::unsetenv(proxy);
   }
-  if (auto error = config::StdioInit()) {
-    std::fprintf(stderr, "settings: %s\n", error->c_str());
+  if (base::Status loaded = config::Load(); !loaded) {
+    std::fprintf(stderr, "settings: %s\n", loaded.error().c_str());
     std::abort();
   }
   TheServer();

@@ -10,9 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string file(reinterpret_cast<const char*>(data), size);
-  service::TokenResult r = fuzzing::LookUp(file);
+  service::Token r = fuzzing::LookUp(file);
   fuzzing::CheckNoSecrets(r);
   // Without the key no file authenticates, so no token can come out of it.
-  if (!r.data.AccessToken.empty() || !r.body.empty()) std::abort();
+  if (!r.access_token.empty() || !r.reply.body.empty()) std::abort();
   return 0;
 }

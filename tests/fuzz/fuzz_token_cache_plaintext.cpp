@@ -9,29 +9,28 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/aes_gcm.hpp"
+#include "common/crypto/aes_gcm.hpp"
 #include "token_cache_fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string plaintext(reinterpret_cast<const char*>(data), size);
   common::crypto::CryptoResult sealed = common::crypto::Seal(fuzzing::kCacheKey, plaintext);
   if (!sealed) std::abort();
-  service::TokenResult r = fuzzing::LookUp(sealed.value());
+  service::Token r = fuzzing::LookUp(sealed.value());
   fuzzing::CheckNoSecrets(r);
-  if (!r.error) {
+  if (r) {
     // Only a token that is not due is used as it stands, and it is the file's.
-    if (r.body != plaintext || r.data.AccessToken.empty()) std::abort();
+    if (r.reply.body != plaintext || r.access_token.empty()) std::abort();
     // Bytes that are not UTF-8 are read as U+FFFD, as in every reply; only a
     // strictly valid text must hand back its token byte for byte.
-    if (nlohmann::json::accept(plaintext) &&
-        plaintext.find(r.data.AccessToken) == std::string::npos) {
+    if (nlohmann::json::accept(plaintext) && plaintext.find(r.access_token) == std::string::npos) {
       std::abort();
     }
     return 0;
   }
   // The record checker names kinds and fields only: its texts for the token
   // record hold no digit, so no numeric token can show through them.
-  const std::string& e = *r.error;
+  const std::string& e = r.error();
   const std::string checker = "解析数据字段失败：";
   if (e.rfind(checker, 0) == 0 &&
       e.find_first_of("0123456789", checker.size()) != std::string::npos) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/curl_handles.hpp"
-#include "common/http_redirect.hpp"
+#include "common/curl/handles.hpp"
+#include "common/http/redirect.hpp"
 #include "common/url.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "service/open_api_service.hpp"
+#include "service/access_token.hpp"
 
 namespace fuzzing {
 
@@ -29,23 +29,23 @@ inline const std::string& CacheDir() {
 // The look-up with `file` as the cache. A token that is due is asked of a
 // closed loopback port, which refuses at once; the renewal then fails at the
 // request, never reaching the save.
-inline service::TokenResult LookUp(const std::string& file) {
+inline service::Token LookUp(const std::string& file) {
   std::ofstream(CacheDir() + "/access_token.json", std::ios::binary | std::ios::trunc) << file;
-  service::OrvaneOpenApiService s;
-  s.Host = "http://127.0.0.1:1";
-  s.AppId = "fuzz-app";
-  s.AppSecretKey = "fuzz-secret";
-  s.SourceDir = CacheDir();
-  s.CacheKey = kCacheKey;
-  s.Http.timeout.value = std::chrono::seconds(2);
-  return s.GetAccessTokenStdio();
+  service::TokenCache s;
+  s.client.host = "http://127.0.0.1:1";
+  s.app_id = "fuzz-app";
+  s.app_secret = "fuzz-secret";
+  s.source_dir = CacheDir();
+  s.key = kCacheKey;
+  s.client.http.timeout.value = std::chrono::seconds(2);
+  return s.Get();
 }
 
 // What no error text may carry, whatever the file held.
-inline void CheckNoSecrets(const service::TokenResult& r) {
-  if (!r.error) return;
-  if (r.error->find(kCacheKey) != std::string::npos) std::abort();
-  if (r.error->find("fuzz-secret") != std::string::npos) std::abort();
+inline void CheckNoSecrets(const service::Token& r) {
+  if (r) return;
+  if (r.error().find(kCacheKey) != std::string::npos) std::abort();
+  if (r.error().find("fuzz-secret") != std::string::npos) std::abort();
 }
 
 }  // namespace fuzzing

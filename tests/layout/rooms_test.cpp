@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 const std::map<std::string, std::set<std::string>>& RoomTable() {
   static const std::map<std::string, std::set<std::string>> table = {
       {".", {"server"}},
-      {"server", {"mcp", "tools", "middleware", "server/config", "platform"}},
-      {"server/config", {"platform"}},
+      {"server", {"mcp", "tools", "middleware", "config", "platform"}},
+      {"config", {"platform"}},
       {"mcp", {"platform", "context"}},
-      {"middleware", {"mcp", "service", "server/config"}},
-      {"tools", {"mcp", "service", "model", "server/config"}},
-      {"service", {"common", "model", "server/config", "context", "platform"}},
+      {"middleware", {"mcp", "service", "config"}},
+      {"tools", {"mcp", "service", "model", "config"}},
+      {"service", {"common", "model", "config", "context", "platform"}},
       {"model", {}},
       {"common", {"platform"}},
       {"context", {}},
@@ -112,7 +112,8 @@ TEST(Rooms, OnlyThePlatformRoomTouchesTheOperatingSystem) {
 TEST(Rooms, FilesBelongToTheInnermostRoomFolder) {
   EXPECT_EQ(RoomOf("main.cpp"), ".");
   EXPECT_EQ(RoomOf("server/bootstrap.cpp"), "server");
-  EXPECT_EQ(RoomOf("server/config/config.hpp"), "server/config");
+  EXPECT_EQ(RoomOf("config/config.hpp"), "config");
+  EXPECT_EQ(RoomOf("common/http/request.hpp"), "common");
   EXPECT_EQ(RoomOf("mcp/server.hpp"), "mcp");
 }
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "server/config/config.hpp"
+#include "config/config.hpp"
 #include "support/fake_open_api.hpp"
 #include "support/portable.hpp"
 #include "support/temp_dir.hpp"
@@ -40,7 +40,7 @@ class MiddlewareTest : public ::testing::Test {
     testsupport::SetEnv("TOKEN_CACHE_KEY", "0123456789abcdef01234567");
     testsupport::SetEnv("OPENAPI_HOST", api_.BaseUrl());
     testsupport::UnsetEnv("OPENAPI_CA_FILE");
-    ASSERT_FALSE(config::StdioInit().has_value());
+    ASSERT_TRUE(config::Load());
   }
 
   void ReplyToken(const std::string& body) { api_.Reply("POST", kTokenPath, Answer(body)); }
@@ -60,7 +60,7 @@ TEST_F(MiddlewareTest, PassesTheValuesAndTheTokenToTheHandler) {
   orvane::CallContext seen;
   mcp::CallToolRequest seen_request;
   int calls = 0;
-  auto handler = middleware::GetAccessTokenStdioMiddleware(
+  auto handler = middleware::AccessTokenMiddleware(
       [&](const orvane::CallContext& ctx, const mcp::CallToolRequest& request) {
         ++calls;
         seen = ctx;
@@ -109,7 +109,7 @@ TEST_F(MiddlewareTest, NoTokenGivesAnErrorResultAndSkipsTheHandler) {
     ReplyToken(c.reply);
     Configure(c.writable ? dir_.string() : (dir_ / "missing").string());
     bool called = false;
-    auto handler = middleware::GetAccessTokenStdioMiddleware(
+    auto handler = middleware::AccessTokenMiddleware(
         [&](const orvane::CallContext&, const mcp::CallToolRequest&) {
           called = true;
           return mcp::ToolResponse::Ok(mcp::CallToolResult::Text("handler ran"));
@@ -135,9 +135,9 @@ TEST_F(MiddlewareTest, TrustsTheConfiguredCaBundle) {
   https.Reply("POST", kTokenPath, Answer(GoodToken("tok-tls")));
   testsupport::SetEnv("OPENAPI_HOST", https.BaseUrl());
   testsupport::SetEnv("OPENAPI_CA_FILE", https.CaFile());
-  ASSERT_FALSE(config::StdioInit().has_value());
+  ASSERT_TRUE(config::Load());
   std::string token;
-  auto handler = middleware::GetAccessTokenStdioMiddleware(
+  auto handler = middleware::AccessTokenMiddleware(
       [&](const orvane::CallContext& ctx, const mcp::CallToolRequest&) {
         token = ctx.Value("access_token");
         return mcp::ToolResponse::Ok(mcp::CallToolResult::Text("ok"));

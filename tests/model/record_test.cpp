@@ -16,18 +16,18 @@ std::string CheckText(const Json& data, const FieldType& target) {
 }
 
 // A small reply shaped like the catalog's: scalars, a nested optional record,
-// a list of records, a list of integers, and a field declared without key.
-const Record kItem{"Item", {{"Id", "id", model::Integer()}, {"Name", "name", model::Text()}}};
-const Record kOwner{"Owner", {{"Nick", "nick", model::Text()}}};
+// a list of records, a list of integers, and a field in another letter case.
+const Record kItem{"Item", {{"id", model::Integer()}, {"name", model::Text()}}};
+const Record kOwner{"Owner", {{"nick", model::Text()}}};
 const Record kData{"SampleData",
                    {
-                       {"Total", "total_count", model::Integer()},
-                       {"Score", "score", model::Number()},
-                       {"Title", "title", model::Text()},
-                       {"Owner", "owner", model::Optional(kOwner)},
-                       {"List", "list", model::ListOf(model::RecordOf(kItem))},
-                       {"Ids", "ids", model::ListOf(model::Integer())},
-                       {"Remark", std::nullopt, model::Text()},
+                       {"total_count", model::Integer()},
+                       {"score", model::Number()},
+                       {"title", model::Text()},
+                       {"owner", model::Optional(kOwner)},
+                       {"list", model::ListOf(model::RecordOf(kItem))},
+                       {"ids", model::ListOf(model::Integer())},
+                       {"Remark", model::Text()},
                    }};
 
 TEST(Check, AcceptsFittingAndMissingValues) {
@@ -100,7 +100,7 @@ TEST(Check, EveryCaseVariantOfAKeyIsChecked) {
 // "id" exact beats "ID" by case: a record with both keys must route each
 // member to its own field.
 TEST(Check, ExactKeyPreferredOverCaseVariant) {
-  const Record both{"Both", {{"Upper", "ID", model::Text()}, {"Lower", "id", model::Integer()}}};
+  const Record both{"Both", {{"ID", model::Text()}, {"id", model::Integer()}}};
   EXPECT_EQ(CheckText(Json::parse(R"({"ID": "text", "id": 7})"), model::RecordOf(both)), "");
   EXPECT_NE(CheckText(Json::parse(R"({"id": "text"})"), model::RecordOf(both)), "");
   // "Id" matches neither exactly; the first field matching by case takes it.
@@ -111,13 +111,13 @@ TEST(Check, ExactKeyPreferredOverCaseVariant) {
 // whether the record is the target itself or a field's type; a plain record's
 // numbers still do.
 TEST(Check, SecretRecordNamesKindsNotValues) {
-  const Record inner{"Inner", {{"Pin", "pin", model::Text()}}};
+  const Record inner{"Inner", {{"pin", model::Text()}}};
   const Record secret{"Token",
-                      {{"Value", "value", model::Text()},
-                       {"Parts", "parts", model::ListOf(model::Integer())},
-                       {"Inner", "inner", model::RecordOf(inner)}},
+                      {{"value", model::Text()},
+                       {"parts", model::ListOf(model::Integer())},
+                       {"inner", model::RecordOf(inner)}},
                       true};
-  const Record holder{"Holder", {{"Token", "token", model::RecordOf(secret)}}};
+  const Record holder{"Holder", {{"token", model::RecordOf(secret)}}};
   struct Case {
     const char* data;
     FieldType target;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/aes_gcm.hpp"
-#include "server/config/config.hpp"
+#include "common/crypto/aes_gcm.hpp"
+#include "config/config.hpp"
 #include "support/portable.hpp"
 #include "support/temp_dir.hpp"
 
@@ -25,12 +25,12 @@ using mcp::Json;
 using mcp::ToolResponse;
 
 // The name must outlive the server: a literal.
-tools::MapReflection Entry(const char* name, mcp::ToolHandler handler) {
+tools::CatalogEntry Entry(const char* name, mcp::ToolHandler handler) {
   return {mcp::Tool{name}, std::move(handler)};
 }
 
 // Registry keys that differ from the tool names, as some real entries do.
-tools::ToolMapType ExtraTools() {
+tools::Catalog ExtraTools() {
   return {
       {"key_of_echo",
        Entry("echo_tool",
@@ -52,7 +52,7 @@ class NewServer : public ::testing::Test {
     testsupport::SetEnv("SOURCE_DIR", dir_);
     testsupport::SetEnv("TOKEN_CACHE_KEY", key);
     testsupport::UnsetEnv("ORVANE_CONFIG");
-    ASSERT_EQ(config::StdioInit(), std::nullopt);
+    ASSERT_TRUE(config::Load());
     std::string reply = R"({"code":0,"msg":"ok","data":{"access_token":"tok","expire_in":)" +
                         std::to_string(std::time(nullptr) + 3600) + "}}";
     std::ofstream(dir_ + "/access_token.json", std::ios::binary)
@@ -89,7 +89,7 @@ TEST_F(NewServer, ToolsAreKnownByTheirNamesNotTheirRegistryKeys) {
   for (const Json& tool : answer["result"]["tools"]) names.push_back(tool["name"]);
   // The catalog's own tools are listed too; the extras sit among them in byte order.
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << ::testing::PrintToString(names);
-  EXPECT_EQ(names.size(), tools::ToolMap().size() + 2);
+  EXPECT_EQ(names.size(), tools::AllTools().size() + 2);
   for (const char* name : {"echo_tool", "boom_tool"}) {
     EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
   }

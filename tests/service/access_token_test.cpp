@@ -13,10 +13,10 @@
 #include <string>
 #include <thread>
 
-#include "common/aes_gcm.hpp"
+#include "common/crypto/aes_gcm.hpp"
 #include "platform/platform.hpp"
+#include "service/access_token.hpp"
 #include "service/capture_stderr.hpp"
-#include "service/open_api_service.hpp"
 #include "support/fake_open_api.hpp"
 #include "support/temp_dir.hpp"
 
@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using service::OrvaneOpenApiService;
-using service::TokenResult;
+using service::Token;
+using service::TokenCache;
 using testsupport::Answer;
 using testsupport::FakeOpenApi;
 using testsupport::FakeReply;
@@ -57,14 +57,14 @@ class TokenCacheTest : public ::testing::Test {
     ASSERT_FALSE(dir_.empty());
   }
 
-  OrvaneOpenApiService Service() {
-    OrvaneOpenApiService s;
-    s.Host = api_.BaseUrl();
-    s.AppId = "app-1";
-    s.AppSecretKey = "secret-1";
-    s.SourceDir = dir_.string();
-    s.CacheKey = kKey;
-    s.Http.timeout.value = std::chrono::seconds(5);
+  TokenCache Service() {
+    TokenCache s;
+    s.client.host = api_.BaseUrl();
+    s.app_id = "app-1";
+    s.app_secret = "secret-1";
+    s.source_dir = dir_.string();
+    s.key = kKey;
+    s.client.http.timeout.value = std::chrono::seconds(5);
     return s;
   }
   fs::path CacheFile() const { return dir_ / "access_token.json"; }
@@ -92,11 +92,10 @@ TEST_F(TokenCacheTest, NoFileFetchesOnceAndStoresTheSealedReply) {
   ReplyToken(reply);
   testing_util::CaptureStderr err;
   auto s = Service();
-  TokenResult r = s.GetAccessTokenStdio();
-  ASSERT_TRUE(r) << *r.error;
-  EXPECT_EQ(r.body, reply);
-  EXPECT_EQ(r.data.AccessToken, "tok-new");
-  EXPECT_EQ(s.AccessToken, "tok-new");
+  Token r = s.Get();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r.reply.body, reply);
+  EXPECT_EQ(r.access_token, "tok-new");
 
   auto sent = api_.Requests();
   ASSERT_EQ(sent.size(), 1u);
@@ -116,10 +115,10 @@ TEST_F(TokenCacheTest, NoFileFetchesOnceAndStoresTheSealedReply) {
 
   // The next call finds the file and stays off the network.
   auto again = Service();
-  TokenResult cached = again.GetAccessTokenStdio();
-  ASSERT_TRUE(cached) << *cached.error;
-  EXPECT_EQ(cached.body, reply);
-  EXPECT_EQ(again.AccessToken, "tok-new");
+  Token cached = again.Get();
+  ASSERT_TRUE(cached) << cached.error();
+  EXPECT_EQ(cached.reply.body, reply);
+  EXPECT_EQ(cached.access_token, "tok-new");
   EXPECT_EQ(TokenRequests(), 1u);
   err.Restore();
   EXPECT_EQ(err.Text(), "");
@@ -158,17 +157,17 @@ TEST_F(TokenCacheTest, ValidityRuleRenewsAheadOfExpiry) {
       WriteCache(stored);
       api_.ClearRequests();
       auto s = Service();
-      TokenResult r = s.GetAccessTokenStdio();
+      Token r = s.Get();
       if (Now() != before) continue;
-      ASSERT_TRUE(r) << c.name << ": " << *r.error;
+      ASSERT_TRUE(r) << c.name << ": " << r.error();
       if (c.want_cached) {
         EXPECT_EQ(TokenRequests(), 0u) << c.name;
-        EXPECT_EQ(s.AccessToken, "tok-old") << c.name;
-        EXPECT_EQ(r.body, stored) << c.name;
+        EXPECT_EQ(r.access_token, "tok-old") << c.name;
+        EXPECT_EQ(r.reply.body, stored) << c.name;
       } else {
         EXPECT_EQ(TokenRequests(), 1u) << c.name;
-        EXPECT_EQ(s.AccessToken, "tok-new") << c.name;
-        EXPECT_EQ(r.body, fresh) << c.name;
+        EXPECT_EQ(r.access_token, "tok-new") << c.name;
+        EXPECT_EQ(r.reply.body, fresh) << c.name;
         EXPECT_EQ(OpenCache(), fresh) << c.name << ": file not rewritten";
       }
       break;
@@ -209,19 +208,18 @@ TEST_F(TokenCacheTest, UnusableCacheFailsEveryCallWithoutFetching) {
     WriteBytes(CacheFile(), c.file);
     for (int call = 0; call < 2; ++call) {
       auto s = Service();
-      TokenResult r = s.GetAccessTokenStdio();
+      Token r = s.Get();
       ASSERT_FALSE(r) << c.name;
       if (c.prefix) {
-        EXPECT_TRUE(StartsWith(*r.error, c.want)) << c.name << ": " << *r.error;
-        EXPECT_GT(r.error->size(), c.want.size()) << c.name << ": cause missing";
+        EXPECT_TRUE(StartsWith(r.error(), c.want)) << c.name << ": " << r.error();
+        EXPECT_GT(r.error().size(), c.want.size()) << c.name << ": cause missing";
       } else {
-        EXPECT_EQ(*r.error, c.want) << c.name;
+        EXPECT_EQ(r.error(), c.want) << c.name;
       }
-      EXPECT_EQ(r.error->find(kKey), std::string::npos);
-      EXPECT_EQ(r.error->find("987654321012"), std::string::npos) << *r.error;
-      EXPECT_TRUE(r.body.empty()) << c.name;
-      EXPECT_TRUE(r.data.AccessToken.empty()) << c.name;
-      EXPECT_TRUE(s.AccessToken.empty()) << c.name;
+      EXPECT_EQ(r.error().find(kKey), std::string::npos);
+      EXPECT_EQ(r.error().find("987654321012"), std::string::npos) << r.error();
+      EXPECT_TRUE(r.reply.body.empty()) << c.name;
+      EXPECT_TRUE(r.access_token.empty()) << c.name;
     }
     EXPECT_EQ(TokenRequests(), 0u) << c.name;
     EXPECT_EQ(ReadBytes(CacheFile()), c.file) << c.name << ": file touched";
@@ -232,9 +230,9 @@ TEST_F(TokenCacheTest, UnreadableCacheReturnsTheFileSystemError) {
   ReplyToken(TokenReply("tok-new", Now() + 7200));
   fs::create_directory(CacheFile());  // opens, but cannot be read
   auto s = Service();
-  TokenResult r = s.GetAccessTokenStdio();
+  Token r = s.Get();
   ASSERT_FALSE(r);
-  EXPECT_NE(r.error->find("access_token.json"), std::string::npos) << *r.error;
+  EXPECT_NE(r.error().find("access_token.json"), std::string::npos) << r.error();
   EXPECT_EQ(TokenRequests(), 0u);
 }
 
@@ -243,14 +241,13 @@ TEST_F(TokenCacheTest, MissingDirectoryGivesTheTokenAndTheSaveError) {
   ReplyToken(reply);
   for (int call = 1; call <= 2; ++call) {
     auto s = Service();
-    s.SourceDir = (dir_ / "missing").string();
-    TokenResult r = s.GetAccessTokenStdio();
+    s.source_dir = (dir_ / "missing").string();
+    Token r = s.Get();
     ASSERT_FALSE(r);
-    EXPECT_TRUE(StartsWith(*r.error, kSaveFailed)) << *r.error;
-    EXPECT_GT(r.error->size(), kSaveFailed.size());
-    EXPECT_EQ(r.body, reply);
-    EXPECT_EQ(r.data.AccessToken, "tok-new");
-    EXPECT_EQ(s.AccessToken, "tok-new");
+    EXPECT_TRUE(StartsWith(r.error(), kSaveFailed)) << r.error();
+    EXPECT_GT(r.error().size(), kSaveFailed.size());
+    EXPECT_EQ(r.reply.body, reply);
+    EXPECT_EQ(r.access_token, "tok-new");
     EXPECT_EQ(TokenRequests(), static_cast<std::size_t>(call)) << "every call fetches again";
   }
   EXPECT_FALSE(fs::exists(dir_ / "missing")) << "the directory is never created";
@@ -263,12 +260,12 @@ TEST_F(TokenCacheTest, RefusedTokenRequestLeavesTheFileUnchanged) {
   ReplyToken(refusal);
   testing_util::CaptureStderr err;
   auto s = Service();
-  TokenResult r = s.GetAccessTokenStdio();
+  Token r = s.Get();
   err.Restore();
   ASSERT_FALSE(r);
-  EXPECT_EQ(*r.error, "app secret wrong");
-  EXPECT_EQ(r.body, refusal);
-  EXPECT_TRUE(s.AccessToken.empty());
+  EXPECT_EQ(r.error(), "app secret wrong");
+  EXPECT_EQ(r.reply.body, refusal);
+  EXPECT_TRUE(r.access_token.empty());
   EXPECT_EQ(ReadBytes(CacheFile()), before);
   const std::string log = err.Text();
   EXPECT_NE(log.find("Orvane接口-接口返回错误 url="), std::string::npos) << log;
@@ -280,10 +277,10 @@ TEST_F(TokenCacheTest, RefusedTokenRequestLeavesTheFileUnchanged) {
 TEST_F(TokenCacheTest, EachWriteDrawsANewNonce) {
   const std::string reply = TokenReply("tok-new", Now() + 7200);
   ReplyToken(reply);
-  ASSERT_TRUE(Service().GetAccessTokenStdio());
+  ASSERT_TRUE(Service().Get());
   const std::string first = ReadBytes(CacheFile());
   fs::remove(CacheFile());
-  ASSERT_TRUE(Service().GetAccessTokenStdio());
+  ASSERT_TRUE(Service().Get());
   const std::string second = ReadBytes(CacheFile());
   EXPECT_NE(first, second);
   EXPECT_EQ(common::crypto::Open(kKey, first).value(), reply);
@@ -295,20 +292,20 @@ TEST_F(TokenCacheTest, KeyOfAnInvalidLengthFailsAtTheCipher) {
   const std::string prefix = "创建 AES cipher 失败：";
   ReplyToken(TokenReply("tok-new", Now() + 7200));
   auto s = Service();
-  s.CacheKey = key;
-  TokenResult fetched = s.GetAccessTokenStdio();
+  s.key = key;
+  Token fetched = s.Get();
   ASSERT_FALSE(fetched);
-  EXPECT_TRUE(StartsWith(*fetched.error, prefix)) << *fetched.error;
-  EXPECT_EQ(fetched.data.AccessToken, "tok-new") << "the write path still hands out the token";
+  EXPECT_TRUE(StartsWith(fetched.error(), prefix)) << fetched.error();
+  EXPECT_EQ(fetched.access_token, "tok-new") << "the write path still hands out the token";
   EXPECT_FALSE(fs::exists(CacheFile()));
 
   WriteCache(TokenReply("tok-old", Now() + 3600));
   auto t = Service();
-  t.CacheKey = key;
-  TokenResult read = t.GetAccessTokenStdio();
+  t.key = key;
+  Token read = t.Get();
   ASSERT_FALSE(read);
-  EXPECT_TRUE(StartsWith(*read.error, prefix)) << *read.error;
-  EXPECT_EQ(read.error->find(key), std::string::npos);
+  EXPECT_TRUE(StartsWith(read.error(), prefix)) << read.error();
+  EXPECT_EQ(read.error().find(key), std::string::npos);
   EXPECT_EQ(TokenRequests(), 1u) << "a read failure never fetches";
 }
 
@@ -317,11 +314,11 @@ TEST_F(TokenCacheTest, NumericTokenFromTheEndpointIsNotQuoted) {
              std::to_string(Now() + 7200) + "}}");
   testing_util::CaptureStderr err;
   auto s = Service();
-  TokenResult r = s.GetAccessTokenStdio();
+  Token r = s.Get();
   err.Restore();
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error->find("987654321012"), std::string::npos) << *r.error;
-  EXPECT_NE(r.error->find("GetAccessTokenData.access_token"), std::string::npos) << *r.error;
+  EXPECT_EQ(r.error().find("987654321012"), std::string::npos) << r.error();
+  EXPECT_NE(r.error().find("GetAccessTokenData.access_token"), std::string::npos) << r.error();
   EXPECT_EQ(err.Text().find("987654321012"), std::string::npos) << err.Text();
   EXPECT_FALSE(fs::exists(CacheFile()));
 }
@@ -336,17 +333,17 @@ TEST_F(TokenCacheTest, RenewalWaitsForTheLockHolderAndUsesItsFile) {
 
   auto waiting = std::async(std::launch::async, [this] {
     auto s = Service();
-    return s.GetAccessTokenStdio();
+    return s.Get();
   });
   EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout) << "did not wait for the lock";
   const std::string renewed = TokenReply("tok-other", Now() + 7200);
   WriteCache(renewed);
   other.lock = platform::FileLock();
 
-  TokenResult r = waiting.get();
-  ASSERT_TRUE(r) << *r.error;
-  EXPECT_EQ(r.data.AccessToken, "tok-other");
-  EXPECT_EQ(r.body, renewed);
+  Token r = waiting.get();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r.access_token, "tok-other");
+  EXPECT_EQ(r.reply.body, renewed);
   EXPECT_EQ(TokenRequests(), 0u);
 }
 
@@ -357,10 +354,10 @@ TEST_F(TokenCacheTest, LockHeldPastTheWaitRenewsAlone) {
   platform::LockAttempt stuck = platform::LockFile((dir_ / "access_token.json.lock").string(), 0ms);
   ASSERT_EQ(stuck.status, platform::LockStatus::kHeld);
   auto s = Service();
-  s.RenewalWait = 50ms;
-  TokenResult r = s.GetAccessTokenStdio();
-  ASSERT_TRUE(r) << *r.error;
-  EXPECT_EQ(s.AccessToken, "tok-mine");
+  s.renewal_wait = 50ms;
+  Token r = s.Get();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r.access_token, "tok-mine");
   EXPECT_EQ(TokenRequests(), 1u);
   EXPECT_EQ(OpenCache(), fresh);
 }
@@ -409,16 +406,16 @@ TEST_F(TokenCacheTest, FileChangedBetweenCallsIsSeen) {
       const fs::path folder = dir_ / (round + c.name);
       api_.ClearRequests();
       auto s = Service();
-      s.SourceDir = folder.string();
-      ASSERT_EQ(s.GetAccessTokenStdio().data.AccessToken, "tok-AAA") << round << c.name;
-      ASSERT_EQ(s.GetAccessTokenStdio().data.AccessToken, "tok-AAA") << round << c.name;
+      s.source_dir = folder.string();
+      ASSERT_EQ(s.Get().access_token, "tok-AAA") << round << c.name;
+      ASSERT_EQ(s.Get().access_token, "tok-AAA") << round << c.name;
       c.change(folder / "access_token.json");
-      TokenResult r = s.GetAccessTokenStdio();
+      Token r = s.Get();
       if (c.want_token == nullptr) {
         EXPECT_FALSE(r) << round << c.name;
       } else {
-        ASSERT_TRUE(r) << round << c.name << ": " << *r.error;
-        EXPECT_EQ(r.data.AccessToken, c.want_token) << round << c.name;
+        ASSERT_TRUE(r) << round << c.name << ": " << r.error();
+        EXPECT_EQ(r.access_token, c.want_token) << round << c.name;
       }
       EXPECT_EQ(TokenRequests(), c.want_requests) << round << c.name;
     }
@@ -427,13 +424,13 @@ TEST_F(TokenCacheTest, FileChangedBetweenCallsIsSeen) {
 
 TEST_F(TokenCacheTest, EmptySourceDirKeepsTheFileInTheCurrentDirectory) {
   ReplyToken(TokenReply("tok-new", Now() + 7200));
-  TokenResult r = [&] {
+  Token r = [&] {
     testsupport::WorkingDirScope inside(dir_.string());
     auto s = Service();
-    s.SourceDir = "";
-    return s.GetAccessTokenStdio();
+    s.source_dir = "";
+    return s.Get();
   }();
-  ASSERT_TRUE(r) << *r.error;
+  ASSERT_TRUE(r) << r.error();
   EXPECT_TRUE(fs::exists(CacheFile()));
 }
 

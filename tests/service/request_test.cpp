@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "service/capture_stderr.hpp"
-#include "service/open_api_service.hpp"
+#include "service/client.hpp"
 #include "support/fake_open_api.hpp"
 
 namespace {
 
-using service::OrvaneOpenApiService;
+using service::Client;
 using testsupport::Answer;
 using testsupport::FakeOpenApi;
 using testsupport::FakeReply;
@@ -20,14 +20,14 @@ using Json = nlohmann::json;
 
 const model::Record& UserInfoReply() {
   static const model::Record record{
-      "GetUserInfoData",
-      {{"Nums", "custom_person_nums", model::Integer()}, {"Name", "name", model::Text()}}};
+      "GetUserInfoData", {{"custom_person_nums", model::Integer()}, {"name", model::Text()}}};
   return record;
 }
 
 service::Endpoint At(std::string_view method, std::string_view path,
                      const model::Record& (*reply)() = nullptr) {
-  return service::Endpoint{.method = method, .path = path, .reply = reply};
+  return service::Endpoint{
+      .method = method, .path = path, .data = reply ? model::RecordData(reply) : model::Shape{}};
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -48,13 +48,13 @@ std::string WithoutTimestamp(const std::string& line) {
 
 class RequestTest : public ::testing::Test {
  protected:
-  OrvaneOpenApiService Service(const std::string& host) {
-    OrvaneOpenApiService s;
-    s.Host = host;
-    s.Http.timeout.value = std::chrono::seconds(5);
+  Client Service(const std::string& host) {
+    Client s;
+    s.host = host;
+    s.http.timeout.value = std::chrono::seconds(5);
     return s;
   }
-  OrvaneOpenApiService Service() { return Service(api_.BaseUrl()); }
+  Client Service() { return Service(api_.BaseUrl()); }
 
   FakeOpenApi api_;
 };
@@ -68,8 +68,8 @@ TEST_F(RequestTest, GetSendsSortedEscapedQueryWithoutBody) {
   for (const Json* p : maps) {
     api_.ClearRequests();
     auto s = Service();
-    auto result = s.Request(At("GET", "/open/v1/user_info", UserInfoReply), p);
-    ASSERT_TRUE(result) << *result.error;
+    auto result = s.Call(At("GET", "/open/v1/user_info", UserInfoReply), p);
+    ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(result.body, reply);
     auto got = api_.Requests();
     ASSERT_EQ(got.size(), 1u);
@@ -87,11 +87,9 @@ TEST_F(RequestTest, PostSendsCompactSortedJsonAndToken) {
   api_.Reply("POST", "/open/v1/video/create", Answer(R"({"code":0,"data":null})"));
   Json params = Json::parse(R"({"z": {"d": 1, "c": 2.5}, "a": [1e21, 0.000001, -0.0], "m": ""})");
   auto s = Service();
-  s.AccessToken = "tok-123";
-  auto result = s.Request(At("POST", "/open/v1/video/create"), &params);
-  ASSERT_TRUE(result) << *result.error;
-  s.AccessToken.clear();
-  ASSERT_TRUE(s.Request(At("POST", "/open/v1/video/create"), nullptr));
+  auto result = s.Call(At("POST", "/open/v1/video/create"), &params, "tok-123");
+  ASSERT_TRUE(result) << result.error();
+  ASSERT_TRUE(s.Call(At("POST", "/open/v1/video/create"), nullptr));
 
   auto got = api_.Requests();
   ASSERT_EQ(got.size(), 2u);
@@ -108,8 +106,8 @@ TEST_F(RequestTest, MethodsOtherThanPostKeepTheQueryForm) {
   api_.Reply("PUT", "/open/v1/file", Answer(R"({"code":0})"));
   Json params = {{"id", 7.0}};
   auto s = Service();
-  ASSERT_TRUE(s.Request(At("DELETE", "/open/v1/file"), &params));
-  ASSERT_TRUE(s.Request(At("PUT", "/open/v1/file"), &params));
+  ASSERT_TRUE(s.Call(At("DELETE", "/open/v1/file"), &params));
+  ASSERT_TRUE(s.Call(At("PUT", "/open/v1/file"), &params));
   auto got = api_.Requests();
   ASSERT_EQ(got.size(), 2u);
   for (const auto& r : got) {
@@ -137,9 +135,9 @@ TEST_F(RequestTest, AddressJoinsBasePathAndEndpoint) {
     api_.Reply("GET", c.want_target.substr(0, c.want_target.size() - 1), Answer(R"({"code":0})"));
     api_.ClearRequests();
     auto s = Service(api_.BaseUrl() + c.base_suffix);
-    auto result = s.Request(At("GET", c.endpoint), nullptr);
+    auto result = s.Call(At("GET", c.endpoint), nullptr);
     EXPECT_TRUE(result) << c.base_suffix << " + " << c.endpoint << ": "
-                        << result.error.value_or("");
+                        << (result ? std::string() : result.error());
     auto got = api_.Requests();
     ASSERT_EQ(got.size(), 1u) << c.base_suffix << " + " << c.endpoint;
     EXPECT_EQ(got[0].target, c.want_target) << c.base_suffix << " + " << c.endpoint;
@@ -161,10 +159,10 @@ TEST_F(RequestTest, UnusableBaseAddressFailsBeforeSendingAndLogsNothing) {
   testing_util::CaptureStderr err;
   for (const auto& host : bad) {
     auto s = Service(host);
-    auto result = s.Request(At("GET", "/open/v1/x"), nullptr);
+    auto result = s.Call(At("GET", "/open/v1/x"), nullptr);
     ASSERT_FALSE(result) << host;
     EXPECT_TRUE(result.body.empty()) << host;
-    EXPECT_EQ(result.error->rfind("parse ", 0), 0u) << *result.error;
+    EXPECT_EQ(result.error().rfind("parse ", 0), 0u) << result.error();
   }
   err.Restore();
   EXPECT_TRUE(api_.Requests().empty());
@@ -174,10 +172,10 @@ TEST_F(RequestTest, UnusableBaseAddressFailsBeforeSendingAndLogsNothing) {
 TEST_F(RequestTest, ExchangeFailureLogsLineA) {
   testing_util::CaptureStderr err;
   auto s = Service("");
-  auto result = s.Request(At("GET", "/open/v1/x"), nullptr);
+  auto result = s.Call(At("GET", "/open/v1/x"), nullptr);
   err.Restore();
   ASSERT_FALSE(result);
-  EXPECT_FALSE(result.error->empty());
+  EXPECT_FALSE(result.error().empty());
   auto lines = Lines(err.Text());
   ASSERT_EQ(lines.size(), 1u) << err.Text();
   EXPECT_EQ(WithoutTimestamp(lines[0]).rfind("Orvane接口-请求接口失败 url=open/v1/x? error=", 0),
@@ -191,7 +189,7 @@ TEST_F(RequestTest, PasswordInTheBaseAddressNeverReachesTheLog) {
   const std::string base = api_.BaseUrl();  // "http://127.0.0.1:PORT"
   testing_util::CaptureStderr err;
   auto s = Service("http://user:pa55word@" + base.substr(std::string("http://").size()));
-  auto result = s.Request(At("GET", "/open/v1/user_info"), nullptr);
+  auto result = s.Call(At("GET", "/open/v1/user_info"), nullptr);
   err.Restore();
   ASSERT_FALSE(result);
   auto lines = Lines(err.Text());
@@ -204,8 +202,8 @@ TEST_F(RequestTest, StatusCodePlaysNoPart) {
   const std::string reply = R"({"code":0,"msg":"","data":{"name":"n"}})";
   api_.Reply("GET", "/open/v1/user_info", Answer(reply, 500));
   auto s = Service();
-  auto result = s.Request(At("GET", "/open/v1/user_info", UserInfoReply), nullptr);
-  ASSERT_TRUE(result) << *result.error;
+  auto result = s.Call(At("GET", "/open/v1/user_info", UserInfoReply), nullptr);
+  ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result.body, reply);
 }
 
@@ -238,14 +236,14 @@ TEST_F(RequestTest, FailuresAfterTheExchangeReturnBytesAndLogOnce) {
     api_.Reply("GET", "/open/v1/user_info", Answer(c.body));
     testing_util::CaptureStderr err;
     auto s = Service();
-    auto result = s.Request(At("GET", "/open/v1/user_info", UserInfoReply), nullptr);
+    auto result = s.Call(At("GET", "/open/v1/user_info", UserInfoReply), nullptr);
     err.Restore();
     ASSERT_FALSE(result) << c.name;
     EXPECT_EQ(result.body, c.body) << c.name;
     if (c.want_prefix) {
-      EXPECT_EQ(result.error->rfind(c.want_error, 0), 0u) << c.name << ": " << *result.error;
+      EXPECT_EQ(result.error().rfind(c.want_error, 0), 0u) << c.name << ": " << result.error();
     } else {
-      EXPECT_EQ(*result.error, c.want_error) << c.name;
+      EXPECT_EQ(result.error(), c.want_error) << c.name;
     }
     auto lines = Lines(err.Text());
     ASSERT_EQ(lines.size(), 1u) << c.name << ": " << err.Text();
@@ -280,7 +278,7 @@ TEST_F(RequestTest, TokenEndpointFailuresLeaveTheResponseOutOfTheLog) {
     testing_util::CaptureStderr err;
     auto s = Service();
     Json params = {{"app_id", "id"}, {"secret_key", "the-app-secret"}};
-    auto result = s.Request(service::endpoints::kAccessToken, &params);
+    auto result = s.Call(service::endpoints::kAccessToken, &params);
     err.Restore();
     ASSERT_FALSE(result) << body;
     EXPECT_EQ(result.body, body);
@@ -289,11 +287,11 @@ TEST_F(RequestTest, TokenEndpointFailuresLeaveTheResponseOutOfTheLog) {
     EXPECT_EQ(lines[0].find("response="), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].find("secret-token"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].find("the-app-secret"), std::string::npos) << lines[0];
-    EXPECT_EQ(result.error->find("secret-token"), std::string::npos) << *result.error;
+    EXPECT_EQ(result.error().find("secret-token"), std::string::npos) << result.error();
   }
 }
 
-TEST(ParseParam, Table) {
+TEST(WriteQuery, Table) {
   struct Case {
     const char* name;
     Json params;
@@ -315,41 +313,23 @@ TEST(ParseParam, Table) {
       {"empty map", Json::object(), ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(OrvaneOpenApiService::ParseParam(&c.params), c.want) << c.name;
+    EXPECT_EQ(service::WriteQuery(&c.params), c.want) << c.name;
   }
-  EXPECT_EQ(OrvaneOpenApiService::ParseParam(nullptr), "");
+  EXPECT_EQ(service::WriteQuery(nullptr), "");
 }
 
-// The service object a tool builds sends the call's token and nothing of the
-// client's arguments to an endpoint that takes none.
-TEST_F(RequestTest, ServiceBuiltFromTheCallContextSendsItsToken) {
+// The client a tool builds from the settings sends the call's token and
+// nothing of the client's arguments to an endpoint that takes none.
+TEST_F(RequestTest, ClientBuiltFromTheSettingsSendsTheCallsToken) {
   api_.Reply("GET", "/open/v1/user_info", Answer(R"({"code":0})"));
-  auto ctx = orvane::CallContext()
-                 .WithValue("appId", "id-1")
-                 .WithValue("appSecret", "sec-1")
-                 .WithValue("access_token", "tok-1");
-  auto s = service::NewOrvaneOpenApiService(ctx, api_.BaseUrl());
-  s.Http.timeout.value = std::chrono::seconds(5);
+  auto s = service::ClientFor(config::Settings{}, api_.BaseUrl());
+  s.http.timeout.value = std::chrono::seconds(5);
   const Json arguments = {{"page", 2.0}};
-  ASSERT_TRUE(s.Request(service::endpoints::kUserInfo, &arguments));
+  ASSERT_TRUE(s.Call(service::endpoints::kUserInfo, &arguments, "tok-1"));
   auto got = api_.Requests();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].target, "/open/v1/user_info?");
   EXPECT_EQ(got[0].Header("access_token"), "tok-1");
-}
-
-// An endpoint whose reply record lacks the member it names would accept any
-// "data" without a word; it fails every call instead.
-TEST_F(RequestTest, EndpointNamingAMissingReplyMemberFails) {
-  api_.Reply("GET", "/open/v1/user_info", Answer(R"({"code":0,"data":{"name":"n"}})"));
-  auto s = Service();
-  service::Endpoint endpoint = At("GET", "/open/v1/user_info", UserInfoReply);
-  endpoint.into = "payload";
-  testing_util::CaptureStderr err;
-  auto result = s.Request(endpoint, nullptr);
-  err.Restore();
-  ASSERT_FALSE(result);
-  EXPECT_EQ(*result.error, "reply record GetUserInfoData has no member payload");
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 namespace {
 
-using service::BaseResp;
+using service::Envelope;
 using Json = nlohmann::json;
 
-TEST(BaseRespRead, ReadableEnvelopes) {
+TEST(EnvelopeRead, ReadableEnvelopes) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -32,16 +32,16 @@ TEST(BaseRespRead, ReadableEnvelopes) {
        std::nullopt},
   };
   for (const auto& c : cases) {
-    auto read = BaseResp::Read(c.bytes);
+    auto read = Envelope::Read(c.bytes);
     ASSERT_TRUE(read) << c.name << ": " << read.error();
-    const BaseResp& resp = read.value();
-    EXPECT_EQ(resp.Code, c.code) << c.name;
-    EXPECT_EQ(resp.Message, c.msg) << c.name;
-    EXPECT_EQ(resp.Data, c.data) << c.name;
+    const Envelope& resp = read.value();
+    EXPECT_EQ(resp.code, c.code) << c.name;
+    EXPECT_EQ(resp.message, c.msg) << c.name;
+    EXPECT_EQ(resp.data, c.data) << c.name;
   }
 }
 
-TEST(BaseRespRead, UnreadableEnvelopes) {
+TEST(EnvelopeRead, UnreadableEnvelopes) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -61,7 +61,7 @@ TEST(BaseRespRead, UnreadableEnvelopes) {
       {"msg not text", R"({"code":0,"msg":1})", "cannot read number 1 into field BaseResp.msg"},
   };
   for (const auto& c : cases) {
-    auto read = BaseResp::Read(c.bytes);
+    auto read = Envelope::Read(c.bytes);
     ASSERT_FALSE(read) << c.name;
     const std::string& err = read.error();
     EXPECT_NE(err.find(c.want), std::string::npos) << c.name << ": " << err;
@@ -69,23 +69,23 @@ TEST(BaseRespRead, UnreadableEnvelopes) {
   }
 }
 
-TEST(BaseResp, ErrorAndParseData) {
-  BaseResp resp;
-  resp.Code = -3;
-  resp.Message = "余额不足";
+TEST(Envelope, ErrorAndCheckData) {
+  Envelope resp;
+  resp.code = -3;
+  resp.message = "余额不足";
   EXPECT_TRUE(resp.IsError());
   EXPECT_EQ(resp.Error(), "CODE:-3, MSG:余额不足");
 
-  const model::Record record{"R", {{"N", "n", model::Integer()}}};
+  const model::Record record{"R", {{"n", model::Integer()}}};
   const model::FieldType target = model::RecordOf(record);
-  BaseResp ok;
+  Envelope ok;
   EXPECT_FALSE(ok.IsError());
-  EXPECT_TRUE(ok.ParseData(&target)) << "absent data leaves the target alone";
-  ok.Data = Json(nullptr);
-  EXPECT_TRUE(ok.ParseData(&target));
-  ok.Data = Json::parse(R"({"n":"x"})");
-  EXPECT_TRUE(ok.ParseData(nullptr)) << "no target: nothing to check";
-  auto fits = ok.ParseData(&target);
+  EXPECT_TRUE(ok.CheckData(&target)) << "absent data leaves the target alone";
+  ok.data = Json(nullptr);
+  EXPECT_TRUE(ok.CheckData(&target));
+  ok.data = Json::parse(R"({"n":"x"})");
+  EXPECT_TRUE(ok.CheckData(nullptr)) << "no target: nothing to check";
+  auto fits = ok.CheckData(&target);
   ASSERT_FALSE(fits);
   EXPECT_EQ(fits.error(), "cannot read string into field R.n of type integer");
 }
@@ -93,11 +93,11 @@ TEST(BaseResp, ErrorAndParseData) {
 // The one-pass verdict may only ever say yes where the full read says yes; a
 // no sends the reply the long way, so every doubt may be a no.
 TEST(ReplyCertainlyFits, SaysYesOnlyWhereTheFullReadDoes) {
-  const model::Record item{"Item", {{"Id", "id", model::Text()}, {"N", "n", model::Integer()}}};
+  const model::Record item{"Item", {{"id", model::Text()}, {"n", model::Integer()}}};
   const model::Record record{"R",
-                             {{"Count", "count", model::Integer()},
-                              {"Ratio", "ratio", model::Number()},
-                              {"Items", "items", model::ListOf(model::RecordOf(item))}}};
+                             {{"count", model::Integer()},
+                              {"ratio", model::Number()},
+                              {"items", model::ListOf(model::RecordOf(item))}}};
   const model::FieldType target = model::RecordOf(record);
   struct Case {
     std::string bytes;
@@ -133,10 +133,10 @@ TEST(ReplyCertainlyFits, SaysYesOnlyWhereTheFullReadDoes) {
     const bool yes = service::ReplyCertainlyFits(c.bytes, &target);
     EXPECT_EQ(yes, c.yes) << c.bytes;
     if (!yes) continue;
-    auto read = BaseResp::Read(c.bytes);
+    auto read = Envelope::Read(c.bytes);
     ASSERT_TRUE(read) << c.bytes;
     EXPECT_FALSE(read.value().IsError()) << c.bytes;
-    EXPECT_TRUE(read.value().ParseData(&target)) << c.bytes;
+    EXPECT_TRUE(read.value().CheckData(&target)) << c.bytes;
   }
   EXPECT_TRUE(service::ReplyCertainlyFits(R"({"code":0,"data":"anything"})", nullptr));
 }

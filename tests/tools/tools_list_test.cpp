@@ -17,7 +17,7 @@ namespace {
 
 mcp::Server ServerWithCatalog() {
   mcp::Server server("Orvane MCP Server", "1.0.0", {});
-  for (const auto& [key, entry] : tools::ToolMap()) server.AddTool(entry.Tool, entry.Func);
+  for (const auto& [key, entry] : tools::AllTools()) server.AddTool(entry.tool, entry.handler);
   return server;
 }
 
@@ -87,7 +87,7 @@ TEST(ToolsListTest, ToolsAreCalledByNameNeverByRegistryKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.registry_key);
-    ASSERT_TRUE(tools::ToolMap().contains(c.registry_key));
+    ASSERT_TRUE(tools::AllTools().contains(c.registry_key));
     const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")";
     const auto by_key = server.HandleLine(call + c.registry_key + R"("}})");
     const auto by_name = server.HandleLine(call + c.tool_name + R"("}})");

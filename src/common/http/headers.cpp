@@ -1,12 +1,11 @@
-#include "common/http_headers.hpp"
+#include "common/http/headers.hpp"
 
 #include <algorithm>
 #include <array>
 
 #include "base/ascii.hpp"
 
-namespace common {
-namespace http {
+namespace common::http {
 namespace {
 
 // Header fields that identify the caller to the origin it configured. They
@@ -101,8 +100,6 @@ std::string HeaderLines(const HeaderFields& fields, bool cross_origin) {
   return lines;
 }
 
-}  // namespace http
-
 std::string CanonicalHeaderKey(const std::string& name) {
   if (!http::IsToken(name)) return name;
   std::string canonical = name;
@@ -115,4 +112,4 @@ std::string CanonicalHeaderKey(const std::string& name) {
   return canonical;
 }
 
-}  // namespace common
+}  // namespace common::http

@@ -1,9 +1,9 @@
-#include "common/http_redirect.hpp"
+#include "common/http/redirect.hpp"
 
 #include <curl/curl.h>
 
 #include "base/ascii.hpp"
-#include "common/curl_handles.hpp"
+#include "common/curl/handles.hpp"
 #include "common/url.hpp"
 
 namespace common::http {

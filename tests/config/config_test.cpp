@@ -1,4 +1,4 @@
-#include "server/config/config.hpp"
+#include "config/config.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,10 +85,10 @@ TEST_F(ConfigStore, FileKeysAndTheirVariables) {
     if (c.file != nullptr) std::ofstream(dir_ + "/config.toml") << c.file;
     for (const auto& [name, value] : c.env) testsupport::SetEnv(name, value);
 
-    ASSERT_EQ(config::StdioInit(), std::nullopt);
-    EXPECT_EQ(config::GetOpenAPIHost(), c.host);
-    EXPECT_EQ(config::Current().AesEnCryptSecret, c.key);
-    EXPECT_EQ(config::Current().OpenApiCaFile, c.ca_file);
+    ASSERT_TRUE(config::Load());
+    EXPECT_EQ(config::OpenApiHost(), c.host);
+    EXPECT_EQ(config::Current().token_cache_key, c.key);
+    EXPECT_EQ(config::Current().open_api_ca_file, c.ca_file);
   }
 }
 
@@ -101,8 +101,8 @@ TEST_F(ConfigStore, NamedFileUnderANonAsciiFolder) {
   const std::u8string utf8 = (folder / "settings.toml").u8string();
   testsupport::SetEnv("ORVANE_CONFIG", std::string(utf8.begin(), utf8.end()));
 
-  ASSERT_EQ(config::StdioInit(), std::nullopt);
-  EXPECT_EQ(config::GetOpenAPIHost(), "https://named.example");
+  ASSERT_TRUE(config::Load());
+  EXPECT_EQ(config::OpenApiHost(), "https://named.example");
 }
 
 TEST_F(ConfigStore, ReplyLimitIsAWholeNumberOfBytesAboveZero) {
@@ -132,24 +132,24 @@ TEST_F(ConfigStore, ReplyLimitIsAWholeNumberOfBytesAboveZero) {
     if (c.file != nullptr) std::ofstream(dir_ + "/config.toml") << c.file;
     if (c.variable != nullptr) testsupport::SetEnv("OPENAPI_MAX_REPLY_BYTES", c.variable);
 
-    std::optional<std::string> error = config::StdioInit();
+    base::Status loaded = config::Load();
     if (c.limit) {
-      EXPECT_EQ(error, std::nullopt);
-      EXPECT_EQ(config::Current().OpenApiMaxReplyBytes, *c.limit);
+      EXPECT_TRUE(loaded);
+      EXPECT_EQ(config::Current().open_api_max_reply_bytes, *c.limit);
     } else {
-      ASSERT_TRUE(error.has_value());
-      EXPECT_NE(error->find("max_reply_bytes"), std::string::npos) << *error;
-      EXPECT_NE(error->find("MAX_REPLY_BYTES"), std::string::npos) << *error;
+      ASSERT_FALSE(loaded);
+      EXPECT_NE(loaded.error().find("max_reply_bytes"), std::string::npos) << loaded.error();
+      EXPECT_NE(loaded.error().find("MAX_REPLY_BYTES"), std::string::npos) << loaded.error();
     }
   }
 }
 
 TEST_F(ConfigStore, HostIsReadAnewOnEveryCall) {
   std::ofstream(dir_ + "/config.toml") << "openapi.host = \"https://file.example\"\n";
-  ASSERT_EQ(config::StdioInit(), std::nullopt);
-  EXPECT_EQ(config::GetOpenAPIHost(), "https://file.example");
+  ASSERT_TRUE(config::Load());
+  EXPECT_EQ(config::OpenApiHost(), "https://file.example");
   testsupport::SetEnv("OPENAPI_HOST", "http://127.0.0.1:2");
-  EXPECT_EQ(config::GetOpenAPIHost(), "http://127.0.0.1:2");
+  EXPECT_EQ(config::OpenApiHost(), "http://127.0.0.1:2");
 }
 
 }  // namespace

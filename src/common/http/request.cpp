@@ -1,4 +1,4 @@
-#include "common/http_request.hpp"
+#include "common/http/request.hpp"
 
 #include <curl/curl.h>
 
@@ -6,21 +6,21 @@
 #include <optional>
 #include <utility>
 
-#include "common/ca_file.hpp"
-#include "common/curl_handles.hpp"
-#include "common/http_headers.hpp"
-#include "common/http_redirect.hpp"
-#include "common/http_reply.hpp"
+#include "common/curl/handles.hpp"
+#include "common/http/headers.hpp"
+#include "common/http/redirect.hpp"
+#include "common/http/reply.hpp"
+#include "common/tls/ca_file.hpp"
 #include "common/url.hpp"
 
-namespace common {
+namespace common::http {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using http::HopRequest;
 
-HttpResponse Failure(const HopRequest& hop, const std::string& message, std::string body = "") {
-  return {std::move(body), hop.method + " " + RedactUrl(hop.url) + ": " + message};
+base::Received Failure(const HopRequest& hop, const std::string& message, std::string body = "") {
+  return base::Refused(std::move(body), hop.method + " " + RedactUrl(hop.url) + ": " + message);
 }
 
 // Records the first failing setting so that one check covers them all.
@@ -88,7 +88,7 @@ CURLcode ConfigureHandle(CURL* easy) {
 constexpr unsigned kUrlFlags = CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS;
 
 // What may differ from the handle's last transfer.
-CURLcode ConfigureHop(curl::Easy& handle, const HopRequest& hop, const HttpOptions& options,
+CURLcode ConfigureHop(curl::Easy& handle, const HopRequest& hop, const Options& options,
                       std::chrono::milliseconds remaining, HopState& state) {
   CURL* easy = handle.get();
   Setter set(easy);
@@ -130,7 +130,7 @@ class HopSettings {
 };
 
 // The error text of a failed transfer, most telling cause first.
-std::string TransferError(CURLcode result, const HopState& state, const HttpOptions& options) {
+std::string TransferError(CURLcode result, const HopState& state, const Options& options) {
   if (state.reply.too_large) {
     std::string message =
         "reply larger than the limit of " + std::to_string(options.max_reply_bytes) + " bytes";
@@ -152,18 +152,17 @@ std::string TransferError(CURLcode result, const HopState& state, const HttpOpti
 
 // A hop ends in a response (success or failure) or in a redirect to follow.
 struct HopResult {
-  HttpResponse response = {};
+  base::Received response = {};
   bool redirect = false;
   long status = 0;
   std::string location = {};
 };
 
-HopResult Done(HttpResponse response) {
+HopResult Done(base::Received response) {
   return HopResult{std::move(response)};
 }
 
-HopResult PerformHop(const HopRequest& hop, const HttpOptions& options,
-                     Clock::time_point deadline) {
+HopResult PerformHop(const HopRequest& hop, const Options& options, Clock::time_point deadline) {
   auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   if (remaining.count() <= 0)
     return Done(Failure(hop, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
@@ -193,12 +192,12 @@ HopResult PerformHop(const HopRequest& hop, const HttpOptions& options,
   if (auto fault = state.reply.BodyFault()) {
     return Done(Failure(hop, *fault, state.reply.body.Take()));
   }
-  return Done({state.reply.body.Take(), std::nullopt});
+  return Done(base::Received{state.reply.body.Take()});
 }
 
 }  // namespace
 
-HttpResponse Request(const HttpRequest& request, const HttpOptions& options) {
+base::Received Exchange(const Request& request, const Options& options) {
   const Clock::time_point deadline = Clock::now() + options.timeout.value;
   HopRequest hop{request.url, request.method.empty() ? "GET" : request.method, request.body};
   if (!http::IsToken(hop.method)) return Failure(hop, "invalid HTTP method");
@@ -227,4 +226,4 @@ HttpResponse Request(const HttpRequest& request, const HttpOptions& options) {
   }
 }
 
-}  // namespace common
+}  // namespace common::http

@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "common/aes_gcm_backend.hpp"
+#include "common/crypto/aes_gcm_backend.hpp"
 
 namespace common::crypto::backend {
 namespace {

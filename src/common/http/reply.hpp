@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/body_buffer.hpp"
-#include "common/brotli_decoder.hpp"
+#include "common/http/body_buffer.hpp"
+#include "common/http/brotli_decoder.hpp"
 
 namespace common::http {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "common/aes_gcm.hpp"
+#include "common/crypto/aes_gcm.hpp"
 
 namespace common::crypto::backend {
 

@@ -1,4 +1,4 @@
-#include "server/config/config.hpp"
+#include "config/config.hpp"
 
 #include <toml++/toml.h>
 
@@ -27,52 +27,49 @@ std::string EnvNameFor(const std::string& dotted_key) {
 // The file goes through the platform's read so that a path in any script
 // opens on every system; the narrow-string file APIs would take it in the
 // system's legacy code page on Windows.
-std::optional<std::string> LoadStore() {
+base::Status LoadStore() {
   g_store = toml::table{};  // a start-up without a file sees no earlier file's keys
   std::string path = platform::GetEnv("ORVANE_CONFIG");
   const bool named = !path.empty();
   if (!named) path = "config.toml";
   platform::FileRead file = platform::ReadFile(path);
   if (file.not_found) {
-    if (!named) return std::nullopt;
-    return "config file " + path + " (named by ORVANE_CONFIG): no such file";
+    if (!named) return base::Ok{};
+    return base::Fail("config file " + path + " (named by ORVANE_CONFIG): no such file");
   }
-  if (file.error) return "config file cannot be read: " + *file.error;
+  if (file.error) return base::Fail("config file cannot be read: " + *file.error);
   try {
     g_store = toml::parse(file.bytes, path);
   } catch (const toml::parse_error& err) {
     std::ostringstream line;
     line << "config file " << path << " is not valid TOML: " << err.description() << " (line "
          << err.source().begin.line << ", column " << err.source().begin.column << ")";
-    return line.str();
+    return base::Fail(line.str());
   }
-  return std::nullopt;
+  return base::Ok{};
 }
 
 // A count of bytes from the environment (digits) or the file (an integer, or
 // digits as text); `fallback` when unset.
-std::optional<std::string> LookupByteCount(const std::string& dotted_key, std::uint64_t fallback,
-                                           std::uint64_t& count) {
+base::Result<std::uint64_t> LookupByteCount(const std::string& dotted_key, std::uint64_t fallback) {
   const std::string variable = EnvNameFor(dotted_key);
   std::string text = platform::GetEnv(variable.c_str());
   if (text.empty()) {
     const toml::node* node = g_store.at_path(dotted_key).node();
-    if (node == nullptr) {
-      count = fallback;
-      return std::nullopt;
-    }
+    if (node == nullptr) return fallback;
     if (const auto* integer = node->as_integer()) {
       text = std::to_string(integer->get());
     } else if (const auto* string = node->as_string()) {
       text = string->get();
     }
   }
+  std::uint64_t count = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || count == 0) {
-    return "setting " + dotted_key + " (variable " + variable +
-           ") must be a whole number of bytes above zero";
+    return base::Fail("setting " + dotted_key + " (variable " + variable +
+                      ") must be a whole number of bytes above zero");
   }
-  return std::nullopt;
+  return count;
 }
 
 }  // namespace
@@ -81,17 +78,18 @@ const Settings& Current() {
   return g_settings;
 }
 
-std::optional<std::string> StdioInit() {
-  if (auto error = LoadStore()) return error;
-  g_settings.ServerType = "stdio";
-  g_settings.Env = platform::GetEnv("ENV");
-  g_settings.AppId = platform::GetEnv("APP_ID");
-  g_settings.AppSecret = platform::GetEnv("APP_SECRET");
-  g_settings.SourceDir = platform::GetEnv("SOURCE_DIR");
-  g_settings.AesEnCryptSecret = Lookup("token_cache.key");
-  g_settings.OpenApiCaFile = Lookup("openapi.ca_file");
-  return LookupByteCount(Settings::kMaxReplyBytesKey, Settings::kDefaultMaxReplyBytes,
-                         g_settings.OpenApiMaxReplyBytes);
+base::Status Load() {
+  if (base::Status loaded = LoadStore(); !loaded) return loaded;
+  g_settings.app_id = platform::GetEnv("APP_ID");
+  g_settings.app_secret = platform::GetEnv("APP_SECRET");
+  g_settings.source_dir = platform::GetEnv("SOURCE_DIR");
+  g_settings.token_cache_key = Lookup("token_cache.key");
+  g_settings.open_api_ca_file = Lookup("openapi.ca_file");
+  base::Result<std::uint64_t> limit =
+      LookupByteCount(Settings::kMaxReplyBytesKey, Settings::kDefaultMaxReplyBytes);
+  if (!limit) return base::Fail(limit.error());
+  g_settings.open_api_max_reply_bytes = limit.value();
+  return base::Ok{};
 }
 
 std::string Lookup(const std::string& dotted_key) {
@@ -103,7 +101,7 @@ std::string Lookup(const std::string& dotted_key) {
   return {};
 }
 
-std::string GetOpenAPIHost() {
+std::string OpenApiHost() {
   return Lookup("openapi.host");
 }
 

@@ -1,9 +1,9 @@
-#include "common/body_buffer.hpp"
+#include "common/http/body_buffer.hpp"
 
 #include <algorithm>
 #include <utility>
 
-namespace common {
+namespace common::http {
 namespace {
 
 // Blocks grow with the body, so a small reply takes one small block and a
@@ -59,4 +59,4 @@ void BodyBuffer::Clear() {
   size_ = 0;
 }
 
-}  // namespace common
+}  // namespace common::http

@@ -1,23 +1,21 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "base/result.hpp"
 
 namespace config {
 
-// Start-up settings: filled once by StdioInit, read-only afterwards.
+// Start-up settings: filled once by Load, read-only afterwards.
 struct Settings {
-  // Held only: nothing reads these two, they are kept as the settings list them.
-  std::string ServerType;
-  std::string Env;
-  std::string AppId;
-  std::string AppSecret;
-  std::string SourceDir;
-  std::string AesEnCryptSecret;  // raw key bytes of the token cache
-  std::string OpenApiCaFile;     // extra trusted CAs for HTTPS to the open API
+  std::string app_id;
+  std::string app_secret;
+  std::string source_dir;
+  std::string token_cache_key;   // raw key bytes of the token cache
+  std::string open_api_ca_file;  // extra trusted CAs for HTTPS to the open API
   // Largest open API reply taken, decoded (kMaxReplyBytesKey).
-  std::uint64_t OpenApiMaxReplyBytes = kDefaultMaxReplyBytes;
+  std::uint64_t open_api_max_reply_bytes = kDefaultMaxReplyBytes;
 
   static constexpr const char* kMaxReplyBytesKey = "openapi.max_reply_bytes";
 
@@ -28,16 +26,16 @@ const Settings& Current();
 
 // Loads the configuration store (the file named by ORVANE_CONFIG, else
 // ./config.toml when it exists) and fills the settings from the environment
-// and the store. Returns the error line for a named file that is missing, a
+// and the store. Fails with the error line for a named file that is missing, a
 // file that is not valid TOML, or a reply limit that is not a whole number of
 // bytes above zero; nothing else fails.
-std::optional<std::string> StdioInit();
+base::Status Load();
 
 // Dotted-key lookup; the environment variable made of the key upper-cased with
 // dots turned into underscores wins over the file. Empty text when unset.
 std::string Lookup(const std::string& dotted_key);
 
 // The open API base address ("openapi.host"), read anew on every call.
-std::string GetOpenAPIHost();
+std::string OpenApiHost();
 
 }  // namespace config

@@ -6,7 +6,7 @@
 
 struct BrotliDecoderStateStruct;
 
-namespace common {
+namespace common::http {
 
 // Decodes a Brotli stream handed over in pieces as they arrive.
 class BrotliDecoder {
@@ -49,4 +49,4 @@ class BrotliDecoder {
   std::string error_;
 };
 
-}  // namespace common
+}  // namespace common::http

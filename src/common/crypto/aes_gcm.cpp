@@ -1,6 +1,6 @@
-#include "common/aes_gcm.hpp"
+#include "common/crypto/aes_gcm.hpp"
 
-#include "common/aes_gcm_backend.hpp"
+#include "common/crypto/aes_gcm_backend.hpp"
 
 namespace common::crypto {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "common/aes_gcm_backend.hpp"
+#include "common/crypto/aes_gcm_backend.hpp"
 #include "platform/platform.hpp"
 
 namespace common::crypto::backend {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/result.hpp"
-#include "common/http_headers.hpp"
+#include "common/http/headers.hpp"
 
 namespace common::http {
 

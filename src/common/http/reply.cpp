@@ -1,4 +1,4 @@
-#include "common/http_reply.hpp"
+#include "common/http/reply.hpp"
 
 #include <curl/curl.h>
 
@@ -7,7 +7,7 @@
 #include <charconv>
 
 #include "base/ascii.hpp"
-#include "common/http_redirect.hpp"
+#include "common/http/redirect.hpp"
 
 namespace common::http {
 namespace {

@@ -3,10 +3,11 @@
 #include <chrono>
 #include <cstddef>
 #include <map>
-#include <optional>
 #include <string>
 
-namespace common {
+#include "base/received.hpp"
+
+namespace common::http {
 
 // Total limit of one exchange: connecting, sending, waiting and reading the
 // body to its end, redirects included.
@@ -17,7 +18,7 @@ struct Timeout {
 // No reply of the open API comes near this; a larger one is hostile or broken.
 inline constexpr std::size_t kDefaultMaxReplyBytes = std::size_t{32} << 20;
 
-struct HttpOptions {
+struct Options {
   Timeout timeout{};
   // The largest reply body taken, counted after decoding. A reply that
   // announces or reaches more ends the exchange with an error naming the
@@ -33,23 +34,16 @@ struct HttpOptions {
 using HeaderMap = std::map<std::string, std::string>;
 
 // One request as the caller describes it.
-struct HttpRequest {
+struct Request {
   std::string url = {};        // absolute, http or https
   std::string method = "GET";  // "" also means GET
   std::string body = {};       // empty: no body, except that POST, PUT and PATCH send a length of 0
   HeaderMap headers = {};      // sent under their canonical names
 };
 
-// The reply body and, on failure, the error's text. A failed body read keeps
-// the bytes read so far beside the error.
-struct HttpResponse {
-  std::string body = {};
-  std::optional<std::string> error;
+// One HTTP exchange, redirects followed: the reply body, or the error's text.
+// A failed body read keeps the bytes read so far beside the error. The status
+// code is not judged.
+base::Received Exchange(const Request& request, const Options& options = {});
 
-  explicit operator bool() const { return !error.has_value(); }
-};
-
-// One HTTP exchange, redirects followed. The status code is not judged.
-HttpResponse Request(const HttpRequest& request, const HttpOptions& options = {});
-
-}  // namespace common
+}  // namespace common::http

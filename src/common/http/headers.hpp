@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "common/http_request.hpp"
+#include "common/http/request.hpp"
 
-namespace common {
+namespace common::http {
 
 // "content-type" -> "Content-Type"; a name holding a character that is not
 // allowed in header names comes back unchanged.
 std::string CanonicalHeaderKey(const std::string& name);
-
-namespace http {
 
 // One value per canonical name, in the order names were first set.
 using HeaderFields = std::vector<std::pair<std::string, std::string>>;
@@ -38,5 +36,4 @@ void DropBodyFields(HeaderFields& fields);
 // Each line ends in '\n', which no name or value may hold.
 std::string HeaderLines(const HeaderFields& fields, bool cross_origin);
 
-}  // namespace http
-}  // namespace common
+}  // namespace common::http

@@ -1,7 +1,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
-#include "common/ca_file.hpp"
+#include "common/tls/ca_file.hpp"
 
 namespace common::tls {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/brotli_decoder.hpp"
+#include "common/http/brotli_decoder.hpp"
 
 #include <brotli/decode.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace common {
+namespace common::http {
 
 // The decoder's state (tens of kilobytes of tables) is made at the first
 // piece of a stream: every exchange has a decoder, few replies are Brotli.
@@ -89,4 +89,4 @@ BrotliDecoder::Outcome BrotliDecoder::DecodeSlice(std::string_view input, Output
   }
 }
 
-}  // namespace common
+}  // namespace common::http

@@ -1,4 +1,4 @@
-#include "common/curl_handles.hpp"
+#include "common/curl/handles.hpp"
 
 #include <array>
 #include <map>

@@ -1,4 +1,4 @@
-#include "common/ca_file.hpp"
+#include "common/tls/ca_file.hpp"
 
 namespace common::tls {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace common {
+namespace common::http {
 
 // A reply body as it arrives, held in blocks that never move once written.
 // A single buffer that doubles holds its old and its new copy at once while
@@ -30,4 +30,4 @@ class BodyBuffer {
   std::size_t size_ = 0;
 };
 
-}  // namespace common
+}  // namespace common::http

@@ -1,0 +1,16 @@
+#pragma once
+
+// The keys of the call context. The MCP layer and the open API client share
+// these without knowing each other; the texts are the ones the first version
+// of this server used.
+
+#include <string_view>
+
+namespace orvane::keys {
+
+inline constexpr std::string_view kAppId = "appId";
+inline constexpr std::string_view kAppSecret = "appSecret";
+inline constexpr std::string_view kSourceDir = "sourceDir";
+inline constexpr std::string_view kAccessToken = "access_token";
+
+}  // namespace orvane::keys
