@@ -41,7 +41,9 @@ async function once(command, args, cwd) {
   const child = spawn(command, args, { cwd, stdio: ['pipe', 'pipe', 'ignore'] });
   child.stdin.write(`${initialize}\n`);
   const lines = createInterface({ input: child.stdout });
-  for await (const line of lines) if (line.includes('"id":1')) break;
+  let answered = false;
+  for await (const line of lines) if ((answered = line.includes('"id":1'))) break;
+  if (!answered) throw new Error(`${command} ended without answering initialize`);
   const ms = Number(process.hrtime.bigint() - start) / 1e6;
   const members = tree(child.pid);
   const exited = new Promise((resolve) => child.on('exit', resolve));
