@@ -32,6 +32,11 @@ def request(rid, method, params=None):
 
 
 CALL_PARAMS = '{"name":"get_user_info","arguments":{}}'
+# The 2026-07-28 era: no handshake, the version and capabilities in every request.
+MODERN_META = ('"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28",'
+               '"io.modelcontextprotocol/clientCapabilities":{}}')
+MODERN_LIST_PARAMS = '{' + MODERN_META + '}'
+MODERN_CALL_PARAMS = '{"name":"get_user_info","arguments":{},' + MODERN_META + '}'
 
 
 class Server:
@@ -191,8 +196,12 @@ ROWS = [
     ("pipelined pings", "msg/s"),
     ("tools/list round trip", "us"),
     ("server CPU per tools/list", "us"),
+    ("tools/list round trip, modern", "us"),
+    ("server CPU per tools/list, modern", "us"),
     ("tools/call round trip, HTTP", "us"),
     ("server CPU per tools/call, HTTP", "us"),
+    ("tools/call round trip, HTTP, modern", "us"),
+    ("server CPU per tools/call, HTTP, modern", "us"),
     ("tools/call round trip, HTTPS", "us"),
     ("server CPU per tools/call, HTTPS", "us"),
     ("peak RSS before any HTTPS", "MiB"),
@@ -227,8 +236,12 @@ def session_local(contender, api, args, results):
     results.add("pipelined pings", contender, pipelined(server, args.pipelined, next_id))
     next_id += args.pipelined
     rtt, cpu = round_trips(server, "tools/list", None, args.lists, next_id)
+    next_id += args.lists
     results.add("tools/list round trip", contender, rtt)
     results.add("server CPU per tools/list", contender, cpu)
+    rtt, cpu = round_trips(server, "tools/list", MODERN_LIST_PARAMS, args.lists, next_id)
+    results.add("tools/list round trip, modern", contender, rtt)
+    results.add("server CPU per tools/list, modern", contender, cpu)
     results.add("peak RSS before any HTTPS", contender, server.peak_kib())
     server.close()
 
@@ -241,6 +254,10 @@ def session_calls(contender, api, ca_file, scheme, args, results):
     rtt, cpu = round_trips(server, "tools/call", CALL_PARAMS, args.calls, 10_000)
     results.add("tools/call round trip, " + scheme, contender, rtt)
     results.add("server CPU per tools/call, " + scheme, contender, cpu)
+    if scheme == "HTTP":
+        rtt, cpu = round_trips(server, "tools/call", MODERN_CALL_PARAMS, args.calls, 20_000)
+        results.add("tools/call round trip, HTTP, modern", contender, rtt)
+        results.add("server CPU per tools/call, HTTP, modern", contender, cpu)
     if scheme == "HTTPS":
         results.add("peak RSS after HTTPS calls", contender, server.peak_kib())
     server.close()

@@ -5,14 +5,19 @@
 # The rooms keep linking the targets that the normal build finds on the
 # system; this file re-points those targets at static archives that
 # scripts/build-release.sh prepares (one directory each, include/ and lib/).
+# The Brotli decoder is built from source (ORVANE_BROTLI_SOURCE_DIR).
 
-foreach(dir ORVANE_STATIC_CURL_DIR ORVANE_STATIC_OPENSSL_DIR ORVANE_STATIC_BROTLI_DIR)
+if(NOT ORVANE_BROTLI_SOURCE_DIR)
+  message(FATAL_ERROR "ORVANE_STATIC_RELEASE needs ORVANE_BROTLI_SOURCE_DIR "
+                      "(scripts/build-release.sh passes it)")
+endif()
+foreach(dir ORVANE_STATIC_CURL_DIR ORVANE_STATIC_OPENSSL_DIR)
   if(NOT IS_DIRECTORY "${${dir}}/lib")
     message(FATAL_ERROR "ORVANE_STATIC_RELEASE needs ${dir}, a directory with include/ and lib/ "
                         "(scripts/build-release.sh passes it)")
   endif()
 endforeach()
-foreach(target PkgConfig::CURL PkgConfig::BROTLIDEC PkgConfig::TOMLPP OpenSSL::SSL OpenSSL::Crypto
+foreach(target PkgConfig::CURL PkgConfig::TOMLPP OpenSSL::SSL OpenSSL::Crypto
                orvane-mcp)
   if(NOT TARGET ${target})
     message(FATAL_ERROR "cmake/static_release.cmake expects the target ${target}")
@@ -43,10 +48,6 @@ set(curl ${ORVANE_STATIC_CURL_DIR})
 orvane_restate(PkgConfig::CURL ${curl}/include
   ${curl}/lib/libcurl.a OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
 set_property(TARGET PkgConfig::CURL PROPERTY INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB)
-
-set(brotli ${ORVANE_STATIC_BROTLI_DIR})
-orvane_restate(PkgConfig::BROTLIDEC ${brotli}/include
-  ${brotli}/lib/libbrotlidec.a ${brotli}/lib/libbrotlicommon.a)
 
 # Debian ships toml++ as a shared library only; its headers carry the whole
 # implementation too.

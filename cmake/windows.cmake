@@ -47,7 +47,9 @@ endfunction()
 orvane_static_library(PkgConfig::CURL curl/curl.h NAMES curl
   LINK ws2_32 crypt32 secur32 bcrypt advapi32 iphlpapi)
 target_compile_definitions(PkgConfig::CURL INTERFACE CURL_STATICLIB)
-orvane_static_library(PkgConfig::BROTLIDEC brotli/decode.h NAMES brotlidec)
+if(NOT ORVANE_BROTLI_SOURCE_DIR)
+  orvane_static_library(PkgConfig::BROTLIDEC brotli/decode.h NAMES brotlidec)
+endif()
 orvane_static_library(orvane_gpg_error gpg-error.h NAMES gpg-error LINK ws2_32)
 orvane_static_library(orvane_gcrypt gcrypt.h NAMES gcrypt LINK orvane_gpg_error)
 

@@ -10,10 +10,12 @@
 # added when missing). Build folder build-release-aarch64.
 #
 # The libraries come from Debian bookworm, pinned below: libcurl is built from
-# its Debian source package, trimmed to what the server uses; OpenSSL and
-# Brotli are Debian's own static archives, taken from their -dev packages.
-# Each lands once in ${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/linux-static/
-# <name>-<version>; with a warm cache no package is touched.
+# its Debian source package, trimmed to what the server uses; OpenSSL is
+# Debian's own static archives, taken from its -dev package. Each lands once
+# in the dependency cache (scripts/lib/dep-cache.sh, area "linux-static",
+# "linux-static-aarch64" for --arch aarch64);
+# with a warm cache no package is touched. The Brotli decoder is compiled by
+# the build itself from scripts/lib/brotli.sh's source.
 #
 # A pinned version that the archive no longer carries (Debian drops a
 # superseded security update) is replaced by the newest one it does carry, and
@@ -26,7 +28,6 @@ root=$PWD
 
 curl_pin=7.88.1-10+deb12u15
 openssl_pin=3.0.22-1~deb12u2
-brotli_pin=1.0.9-2+deb12u1
 
 arch=x86_64
 if [ "${1:-}" = "--arch" ]; then arch=${2:-}; fi
@@ -39,15 +40,10 @@ triplet=$arch-linux-gnu
 cross=no
 [ "$(dpkg --print-architecture)" = "$deb_arch" ] || cross=yes
 
-cache=${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/linux-static$suffix
 build_dir=$root/build-release$suffix
 dist=$root/dist
 jobs=$(nproc)
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-apt_wait=(-o DPkg::Lock::Timeout=600)
 # apt's download user cannot enter a private scratch directory.
 apt_fetch=(-qq)
 [ "$(id -u)" -eq 0 ] && apt_fetch+=(-o APT::Sandbox::User=root)
@@ -59,10 +55,12 @@ trap 'rm -rf "$scratch_root"' EXIT
 say() { printf 'build-release: %s\n' "$*" >&2; }
 die() { say "$*"; exit 1; }
 
-# debian_source_prepare, debian_source_fetch
+# ensure_packages, debian_source_prepare, debian_source_fetch, dep_*,
+# brotli_source, ccache_launcher
 source "$root/scripts/lib/debian-source.sh"
-# ensure_packages
-source "$root/scripts/lib/apt.sh"
+source "$root/scripts/lib/dep-cache.sh"
+source "$root/scripts/lib/brotli.sh"
+source "$root/scripts/lib/ccache.sh"
 
 # --- Debian archive access, only on a cold cache ----------------------------
 
@@ -70,19 +68,13 @@ prepare_apt() {
   # apt fetches a foreign architecture's packages only once dpkg knows it.
   if [ "$cross" = yes ] && ! dpkg --print-foreign-architectures | grep -qx "$deb_arch"; then
     say "adding the foreign architecture $deb_arch to dpkg"
-    $sudo dpkg --add-architecture "$deb_arch"
-    debian_apt_update
+    as_root dpkg --add-architecture "$deb_arch"
+    apt_sources_changed
+    apt_update
   fi
   debian_source_prepare
   # What unpacking and building libcurl takes beyond the project's own needs.
-  local tools=(dpkg-dev libtool autoconf automake)
-  local missing=()
-  for p in "${tools[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    $sudo apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
-  fi
+  ensure_packages dpkg-dev libtool autoconf automake
 }
 
 # Prints the version to use: the pin when the archive has it, else the newest
@@ -111,43 +103,22 @@ resolve_version() {
   echo "$version"
 }
 
-# Where a dependency is cached: under its pin, or under the version a fallback
-# built instead (remembered beside the cache entries). Empty when neither is.
-cached_entry() {
-  local name=$1 pin=$2 other
-  if [ -f "$cache/$name-$pin/.complete" ]; then
-    echo "$cache/$name-$pin"
-  elif [ -f "$cache/$name-$pin.fallback" ]; then
-    other=$(cat "$cache/$name-$pin.fallback")
-    if [ -f "$cache/$name-$other/.complete" ]; then
-      say "NOTE: $name $pin was not in the archive; using the cached fallback $other"
-      echo "$cache/$name-$other"
-    fi
-  fi
-  return 0
-}
+# --- OpenSSL: Debian's static archives -------------------------------------
 
-remember_fallback() {
-  local name=$1 pin=$2 version=$3
-  [ "$version" = "$pin" ] || echo "$version" >"$cache/$name-$pin.fallback"
-}
-
-# --- OpenSSL and Brotli: Debian's static archives --------------------------
-
-# Unpacks a -dev package into $cache/<name>-<version>, keeping headers,
+# Unpacks a -dev package into its cache entry, keeping headers,
 # static archives and nothing that could make the linker pick a shared object.
 fetch_dev_package() {
   local name=$1 package=$2 pin=$3 version dest scratch
   version=$(resolve_version Packages "$package" "$pin")
-  dest=$cache/$name-$version
-  if [ -f "$dest/.complete" ]; then
+  dest=$(dep_lookup "$name" "$version")
+  if [ -n "$dest" ]; then
     echo "$dest"
     return
   fi
   say "fetching $package $version"
   scratch=$(mktemp -d -p "$scratch_root")
   (cd "$scratch" && apt-get download "${apt_fetch[@]}" "$package:$deb_arch=$version" >/dev/null)
-  rm -rf "$dest"
+  dest=$(dep_start "$name" "$version")
   mkdir -p "$dest/include" "$dest/lib"
   dpkg-deb -x "$scratch"/*.deb "$scratch/root"
   # One include directory: the multiarch headers (OpenSSL's configuration.h)
@@ -159,8 +130,7 @@ fetch_dev_package() {
   fi
   cp -a "$scratch/root/usr/include"/. "$dest/include/"
   cp -a "$scratch"/root/usr/lib/"$triplet"/*.a "$dest/lib/"
-  echo "$package $version (Debian binary package, its static archives)" >"$dest/.complete"
-  remember_fallback "$name" "$pin" "$version"
+  dep_finish "$name" "$pin" "$version" "$package $version (Debian binary package, its static archives)"
   rm -rf "$scratch"
   echo "$dest"
 }
@@ -173,15 +143,15 @@ build_curl() {
   src=$scratch/src
   debian_source_fetch curl "$curl_pin" "$src"
   version=$debian_source_version
-  dest=$cache/curl-$version
-  if [ -f "$dest/.complete" ]; then
-    remember_fallback curl "$curl_pin" "$version"
+  dest=$(dep_lookup curl "$version")
+  if [ -n "$dest" ]; then
+    dep_finish curl "$curl_pin" "$version" "$(dep_what "$dest")"
     rm -rf "$scratch"
     echo "$dest"
     return
   fi
   say "building libcurl $version from the Debian source package"
-  rm -rf "$dest"
+  dest=$(dep_start curl "$version")
   # The series ends with two patches that turn the tree into the GnuTLS and
   # NSS flavours; Debian's OpenSSL flavour is built without them.
   local patch
@@ -208,8 +178,7 @@ build_curl() {
     make -s -C include install >/dev/null
   )
   rm -f "$dest"/lib/*.la
-  echo "curl $version (Debian source package, built for HTTP and HTTPS only)" >"$dest/.complete"
-  remember_fallback curl "$curl_pin" "$version"
+  dep_finish curl "$curl_pin" "$version" "curl $version (Debian source package, built for HTTP and HTTPS only)"
   rm -rf "$scratch"
   echo "$dest"
 }
@@ -219,27 +188,25 @@ build_curl() {
 bash scripts/setup.sh
 [ "$cross" = no ] || ensure_packages "g++-$triplet"
 
-mkdir -p "$cache"
-openssl_dir=$(cached_entry openssl "$openssl_pin")
-brotli_dir=$(cached_entry brotli "$brotli_pin")
-curl_dir=$(cached_entry curl "$curl_pin")
-if [ -z "$openssl_dir" ] || [ -z "$brotli_dir" ] || [ -z "$curl_dir" ]; then
+dep_cache_area "linux-static$suffix"
+openssl_dir=$(dep_lookup openssl "$openssl_pin")
+curl_dir=$(dep_lookup curl "$curl_pin")
+if [ -z "$openssl_dir" ] || [ -z "$curl_dir" ]; then
   prepare_apt
   [ -n "$openssl_dir" ] || openssl_dir=$(fetch_dev_package openssl libssl-dev "$openssl_pin")
-  [ -n "$brotli_dir" ] || brotli_dir=$(fetch_dev_package brotli libbrotli-dev "$brotli_pin")
   [ -n "$curl_dir" ] || curl_dir=$(build_curl "$openssl_dir")
 fi
+brotli_dir=$(brotli_source)
 
 # --- the server ------------------------------------------------------------
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+ccache_launcher
 [ "$cross" = no ] || launcher+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-$arch.cmake")
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=OFF \
   -DORVANE_STATIC_RELEASE=ON \
   -DORVANE_STATIC_CURL_DIR="$curl_dir" \
   -DORVANE_STATIC_OPENSSL_DIR="$openssl_dir" \
-  -DORVANE_STATIC_BROTLI_DIR="$brotli_dir" \
+  -DORVANE_BROTLI_SOURCE_DIR="$brotli_dir" \
   "${launcher[@]}" >/dev/null
 cmake --build "$build_dir" --target orvane-mcp -j"$jobs"
 
@@ -262,4 +229,4 @@ fi
 (cd "$dist" && sha256sum orvane-mcp-linux-* >SHA256SUMS)
 
 say "built $binary ($(stat -c %s "$binary") bytes) with:"
-for d in "$curl_dir" "$openssl_dir" "$brotli_dir"; do say "  $(cat "$d/.complete")"; done
+for d in "$curl_dir" "$openssl_dir" "$brotli_dir"; do say "  $(dep_what "$d")"; done

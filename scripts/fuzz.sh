@@ -1,7 +1,56 @@
 #!/usr/bin/env bash
-# Longer fuzzing runs than CI's: every target for the given seconds (default
-# 600). Inputs found on the way accumulate in build-fuzz/corpus/, so repeated
-# runs go on where the last one stopped.
+# Builds the libFuzzer targets of tests/fuzz with clang into build-fuzz/ and
+# runs each for a bounded time from its seed corpus and dictionary.
+#   scripts/fuzz.sh [SECONDS [TARGET...]]
+# SECONDS per target (default 600); TARGETs by name without "fuzz_" (default:
+# all). Fails on the first crash, leak or sanitizer report; the failing input
+# is kept under build-fuzz/artifacts/. Inputs found on the way accumulate in
+# build-fuzz/corpus/, so repeated runs go on where the last one stopped. The
+# Brotli decoder is the shipped one, built from source with the same
+# instrumentation as the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-exec bash scripts/ci/fuzz.sh "${1:-600}"
+seconds="${1:-600}"
+shift || true
+
+bash scripts/setup.sh
+# ensure_packages, dep_*, brotli_source, ccache_launcher
+source scripts/lib/apt.sh
+source scripts/lib/dep-cache.sh
+source scripts/lib/brotli.sh
+source scripts/lib/ccache.sh
+compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
+  ensure_packages libclang-rt-14-dev
+command -v clang++-14 >/dev/null || ensure_packages clang-14
+
+ccache_launcher
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DORVANE_FUZZ=ON -DORVANE_BUILD_TESTS=OFF -DORVANE_BROTLI_SOURCE_DIR="$(brotli_source)" \
+  "${launcher[@]}" >/dev/null
+targets=()
+if [ $# -gt 0 ]; then
+  for name in "$@"; do targets+=("fuzz_${name#fuzz_}"); done
+else
+  for source in tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$source" .cpp)"); done
+fi
+cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
+
+mkdir -p build-fuzz/artifacts
+for target in "${targets[@]}"; do
+  name="${target#fuzz_}"
+  # New inputs go to a scratch corpus, so the seeds in the repository stay as written.
+  work="build-fuzz/corpus/$name"
+  mkdir -p "$work" "tests/fuzz/corpus/$name"
+  args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+        -artifact_prefix="build-fuzz/artifacts/$name-")
+  if [ -f "tests/fuzz/$name.dict" ]; then args+=(-dict="tests/fuzz/$name.dict"); fi
+  echo "== $target: ${seconds} s"
+  log="build-fuzz/$name.log"
+  if ! "build-fuzz/fuzz/$target" "${args[@]}" "$work" "tests/fuzz/corpus/$name" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "$target failed; input kept under build-fuzz/artifacts/" >&2
+    exit 1
+  fi
+  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|^#[0-9]+\s+DONE' "$log" || true
+done

@@ -9,8 +9,8 @@ cd "$(dirname "$0")/../.."
 bash scripts/setup.sh
 bash scripts/build-release.sh
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+source scripts/lib/ccache.sh
+ccache_launcher
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 cmake --build build --target e2e_tests -j"$(nproc)"
 

@@ -8,24 +8,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/setup.sh
+# ensure_packages, ccache_launcher
+source scripts/lib/apt.sh
+source scripts/lib/ccache.sh
 
 dir="${ORVANE_SANITIZE_DIR:-build-sanitize}"
 cxx="${CXX:-g++}"
 # g++ brings its sanitizer runtimes along; clang needs its own package of them.
-if [[ "$cxx" == *clang* ]] && ! dpkg-query -W -f='${Status}' libclang-rt-dev 2>/dev/null |
-  grep -q "install ok installed"; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang libclang-rt-dev
-fi
+if [[ "$cxx" == *clang* ]]; then ensure_packages clang libclang-rt-dev; fi
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 # g++ 12 at -O1 with AddressSanitizer sees uninitialised reads inside
 # libstdc++'s <regex> that its normal builds do not; the sanitizers
 # themselves check for real ones at run time.
 if [[ "$cxx" != *clang* ]]; then sanitize+=" -Wno-maybe-uninitialized"; fi
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+ccache_launcher
 
 start=$(date +%s)
 # -O1 keeps the build and the instrumented run quick while the reports still

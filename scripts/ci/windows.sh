@@ -10,29 +10,19 @@ root=$PWD
 cache="${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/windows"
 start=$(date +%s)
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
+# ensure_packages
+source scripts/lib/apt.sh
 # The 64-bit loader is enough for a 64-bit program; without recommends no
 # 32-bit wine is pulled in.
-missing=()
-for p in wine wine64; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  for _ in $(seq 1 60); do
-    $sudo apt-get -o DPkg::Lock::Timeout=600 -qq update && break
-    sleep 10
-  done
-  $sudo apt-get -o DPkg::Lock::Timeout=600 -y -qq install --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
+ensure_packages wine wine64
 bash scripts/setup.sh
 
 bash scripts/build-windows.sh --tests
 
 # The end-to-end suite is a Linux program; it starts the .exe files.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+source scripts/lib/ccache.sh
+ccache_launcher
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 cmake --build build --target e2e_tests -j"$(nproc)"
 
 wine_version=$(dpkg-query -W -f='${Version}' wine64)

@@ -1,9 +1,8 @@
 # shellcheck shell=bash
 # Debian source packages for the scripts that build pinned dependencies from
 # them (build-release.sh, build-windows.sh). Sourced, not run; needs bash.
+# Brings scripts/lib/apt.sh along.
 #
-#   debian_apt_update       apt-get update, waiting for another apt run's lock
-#                           and retrying while the network is not up yet
 #   debian_source_prepare   a deb-src stanza for bookworm, bookworm-updates and
 #                           bookworm-security (added once, beside the machine's
 #                           own sources, when no deb-src line is active), the
@@ -21,35 +20,19 @@
 #
 # Messages start with the calling script's name, e.g. "build-windows: ".
 
-debian_source_version=""
-_debian_source_updated=no
+# shellcheck source=scripts/lib/apt.sh
+source "$(dirname "${BASH_SOURCE[0]}")/apt.sh"
 
-_debian_source_sudo() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+debian_source_version=""
 
 _debian_source_say() {
   printf '%s: %s\n' "$(basename "$0" .sh)" "$*" >&2
 }
 
-debian_apt_update() {
-  local _
-  for _ in $(seq 1 60); do
-    if _debian_source_sudo env DEBIAN_FRONTEND=noninteractive \
-      apt-get -o DPkg::Lock::Timeout=600 -qq update >&2; then
-      _debian_source_updated=yes
-      return 0
-    fi
-    sleep 10
-  done
-  _debian_source_say "apt-get update kept failing"
-  return 1
-}
-
 debian_source_prepare() {
   if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     _debian_source_say "adding Debian source archives to apt"
-    _debian_source_sudo tee /etc/apt/sources.list.d/orvane-deb-src.sources >/dev/null <<'SRC'
+    as_root tee /etc/apt/sources.list.d/orvane-deb-src.sources >/dev/null <<'SRC'
 Types: deb-src
 URIs: http://deb.debian.org/debian
 Suites: bookworm bookworm-updates
@@ -62,14 +45,11 @@ Suites: bookworm-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
-    _debian_source_updated=no
+    apt_sources_changed
   fi
-  [ "$_debian_source_updated" = yes ] || debian_apt_update
+  apt_update
   # dpkg-source, to unpack.
-  if ! dpkg-query -W -f='${Status}' dpkg-dev 2>/dev/null | grep -q "install ok installed"; then
-    _debian_source_sudo env DEBIAN_FRONTEND=noninteractive \
-      apt-get -o DPkg::Lock::Timeout=600 -y -qq install --no-install-recommends dpkg-dev >&2
-  fi
+  ensure_packages dpkg-dev
 }
 
 # The suites whose source lists carry version $2 of $1, space-separated.

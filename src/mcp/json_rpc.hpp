@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "mcp/json_text.hpp"
 #include "mcp/types.hpp"
 
 namespace mcp::jsonrpc {
@@ -13,7 +14,8 @@ inline constexpr int kInvalidRequest = -32600;
 inline constexpr int kMethodNotFound = -32601;
 inline constexpr int kInvalidParams = -32602;
 inline constexpr int kInternalError = -32603;
-inline constexpr int kResourceNotFound = -32002;
+inline constexpr int kResourceNotFound = -32002;  // legacy era only
+inline constexpr int kUnsupportedProtocolVersion = -32022;
 
 // Containers nested deeper than this make a line unreadable. The limit keeps
 // every later walk over a message (dump, argument conversion) shallow.
@@ -27,8 +29,8 @@ std::optional<Json> ReadLine(std::string_view line);
 // object with no white space outside its arguments whose members are "jsonrpc":"2.0", an id of
 // plain digits or plain printable ASCII text, a method of plain text and
 // params, each once, in any order. Params may be absent, empty, or hold a
-// "name" of plain text and an "arguments" object the quick reader reads, each
-// once. Any other line
+// "name" of plain text, an "arguments" object (only beside a name) and a
+// "_meta" object, the objects read by the quick reader, each once. Any other line
 // gives nullopt and goes to ReadLine; for a line that fits, the parser would
 // find the same.
 struct PlainRequest {
@@ -37,22 +39,25 @@ struct PlainRequest {
   bool named = false;             // params held a "name"
   std::string_view name;          // its text, without quotes
   std::optional<Json> arguments;  // the "arguments" object; nullopt when absent
+  std::optional<Json> meta;       // the "_meta" object; nullopt when absent
 };
 std::optional<PlainRequest> ReadPlainRequest(std::string_view line);
 
-// Compact JSON that never throws: invalid UTF-8 in a text is replaced.
-std::string Dump(const OrderedJson& value);
-// Appends `text` as a JSON string, byte for byte as Dump writes it.
-void AppendQuoted(std::string& out, std::string_view text);
-
-// Answer lines without their line feed, members in the order clients expect.
-// `result` is the result's compact JSON text, put in as it stands.
-std::string ResultLine(const Json& id, std::string_view result);
-// The same, with the id's JSON text as it stands (a PlainRequest's id_text).
-std::string ResultLineForIdText(std::string_view id_text, std::string_view result);
-std::string ErrorLine(const Json& id, int code, std::string_view message);
-std::string ErrorLineForIdText(std::string_view id_text, int code, std::string_view message);
-// An id's JSON text as the answer lines write it.
+// The id of a request the parser read from `line`, as the answer writes it:
+// a number exactly as written (the parser's double would round a long one),
+// anything else as the writer writes the value.
+std::string IdAsWritten(std::string_view line, const Json& id);
+// An id's JSON text as the writer writes the value.
 std::string IdText(const Json& id);
+inline constexpr std::string_view kNullId = "null";
+
+// Answer lines without their line feed, members in the order clients expect,
+// the id as written. `result` and `data` are compact JSON texts put in as
+// they stand; an empty `data` is left out. A non-empty `tail` (members
+// without braces) joins the members of the object `result`.
+std::string ResultLine(std::string_view id_text, std::string_view result,
+                       std::string_view tail = {});
+std::string ErrorLine(std::string_view id_text, int code, std::string_view message,
+                      std::string_view data = {});
 
 }  // namespace mcp::jsonrpc

@@ -32,4 +32,8 @@ ServerOption WithToolHandlerMiddleware(ToolMiddleware middleware) {
   };
 }
 
+ServerOption WithModernEra(bool served) {
+  return [served](ServerSettings& settings) { settings.modern_era = served; };
+}
+
 }  // namespace mcp

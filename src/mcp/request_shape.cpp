@@ -11,33 +11,44 @@ bool Fits(const Json& value, ParamKind kind) {
   return kind == ParamKind::kString ? value.is_string() : value.is_object();
 }
 
-std::optional<std::string> CheckMembers(const Json& object, const std::vector<ParamField>& fields,
-                                        const std::string& path) {
+base::Status CheckMembers(const Json& object, const std::vector<ParamField>& fields,
+                          const std::string& path) {
   for (const ParamField& field : fields) {
     auto it = object.find(field.name);
     if (it == object.end() || it->is_null()) continue;
     std::string where = path + "." + field.name;
     if (!Fits(*it, field.kind)) {
-      return where + ": expected " + KindName(field.kind) + ", got " + it->type_name();
+      return base::Fail(where + ": expected " + KindName(field.kind) + ", got " + it->type_name());
     }
     if (!field.members.empty()) {
-      if (auto fault = CheckMembers(*it, field.members, where)) return fault;
+      if (base::Status fits = CheckMembers(*it, field.members, where); !fits) return fits;
     }
   }
-  return std::nullopt;
+  return base::Ok{};
 }
 
 }  // namespace
 
-std::optional<std::string> CheckParams(const Json& message, const std::vector<ParamField>& fields) {
-  auto params = message.find("params");
-  if (params == message.end() || params->is_null()) return std::nullopt;
-  if (!params->is_object()) {
-    return std::string("params: expected object, got ") + params->type_name();
+const Json& Member(const Json& object, const char* key) {
+  static const Json absent;
+  if (!object.is_object()) return absent;
+  auto it = object.find(key);
+  return it == object.end() ? absent : *it;
+}
+
+std::string TextMember(const Json& object, const char* key) {
+  const Json& value = Member(object, key);
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+base::Status CheckParams(const Json& params, const std::vector<ParamField>& fields) {
+  if (params.is_null()) return base::Ok{};
+  if (!params.is_object()) {
+    return base::Fail(std::string("params: expected object, got ") + params.type_name());
   }
   static const std::vector<ParamField> meta = {{"_meta", ParamKind::kObject, {}}};
-  if (auto fault = CheckMembers(*params, meta, "params")) return fault;
-  return CheckMembers(*params, fields, "params");
+  if (base::Status fits = CheckMembers(params, meta, "params"); !fits) return fits;
+  return CheckMembers(params, fields, "params");
 }
 
 }  // namespace mcp

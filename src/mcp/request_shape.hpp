@@ -1,9 +1,9 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "mcp/types.hpp"
 
 namespace mcp {
@@ -17,11 +17,16 @@ struct ParamField {
   std::vector<ParamField> members;
 };
 
-// Checks a message's params against the fields its method reads, before the
-// method runs, so a handler never meets a member of the wrong type. Params
-// must be an object (or absent) and may carry "_meta", an object. Returns a
-// description such as "params.name: expected string, got number"; nullopt
-// when it fits. A null member reads as absent.
-std::optional<std::string> CheckParams(const Json& message, const std::vector<ParamField>& fields);
+// Checks a request's params (null when absent) against the fields its method
+// reads, before the method runs, so a handler never meets a member of the
+// wrong type. Params must be an object (or absent) and may carry "_meta", an
+// object. The error describes the first misfit, such as "params.name:
+// expected string, got number". A null member reads as absent.
+// The member `key` of `object`, null when either is missing.
+const Json& Member(const Json& object, const char* key);
+// The same when it is a text, else "".
+std::string TextMember(const Json& object, const char* key);
+
+base::Status CheckParams(const Json& params, const std::vector<ParamField>& fields);
 
 }  // namespace mcp

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
 #include "mcp/tool.hpp"
 #include "mcp/types.hpp"
 
@@ -17,6 +17,7 @@ struct ServerSettings {
   bool resources_list_changed = false;
   bool has_resources = false;
   bool logging = false;
+  bool modern_era = true;                  // requests with the 2026-07-28 _meta are served as such
   std::vector<ToolMiddleware> middleware;  // first entry is outermost
 };
 using ServerOption = std::function<void(ServerSettings&)>;
@@ -27,6 +28,10 @@ ServerOption WithLogging();
 // "panic recovered in <tool> tool handler: <what>".
 ServerOption WithRecovery();
 ServerOption WithToolHandlerMiddleware(ToolMiddleware middleware);
+// Whether a request with the 2026-07-28 _meta is served in that era (the
+// default); without it every request is served as the legacy era does, for
+// hosts that misbehave once a server answers their modern probe.
+ServerOption WithModernEra(bool served);
 
 // JSON-RPC 2.0 dispatch for one MCP server. Knows nothing of transports: a
 // line goes in, the answer line (without its line feed) comes out.
@@ -41,15 +46,19 @@ class Server {
   // The answer to one input line, or nothing (notifications, client answers).
   [[nodiscard]] std::optional<std::string> HandleLine(std::string_view line);
 
+  // The lines that end what is still open when the input ends: a completion
+  // answer for every subscription not cancelled.
+  [[nodiscard]] std::vector<std::string> Closing();
+
  private:
   struct Impl;
   std::shared_ptr<Impl> impl_;
 };
 
-// Serves standard input and output until the input ends (nullopt), a stop
+// Serves standard input and output until the input ends (success), a stop
 // signal arrives or a read or write fails (the error's text). Stop signals are
 // seen only after platform::InstallStopSignals, which the caller runs early so
 // that a signal right after start-up cannot end the process.
-std::optional<std::string> ServeStdio(Server& server);
+base::Status ServeStdio(Server& server);
 
 }  // namespace mcp

@@ -9,14 +9,33 @@ namespace {
 
 constexpr const char* kCanceled = "context canceled";
 
+// Writes `line` and its line feed; the error's text when that fails.
+base::Status WriteLine(std::string line) {
+  line.push_back('\n');
+  if (auto failure = platform::WriteStdout(line)) {
+    std::string error = "failed to write response: " + *failure;
+    platform::LogLine("Error handling message: " + error);
+    return base::Fail(error);
+  }
+  return base::Ok{};
+}
+
+// Ends what is still open, then the serving with `outcome`.
+base::Status Finish(Server& server, base::Status outcome) {
+  for (std::string& line : server.Closing()) {
+    if (base::Status written = WriteLine(std::move(line)); !written) return written;
+  }
+  return outcome;
+}
+
 }  // namespace
 
-std::optional<std::string> ServeStdio(Server& server) {
+base::Status ServeStdio(Server& server) {
   std::string buffer;
   size_t line_start = 0;  // first byte of buffer not yet handled
   size_t scanned = 0;     // no line feed in [line_start, scanned)
   for (;;) {
-    if (platform::StopRequested()) return kCanceled;
+    if (platform::StopRequested()) return Finish(server, base::Fail(kCanceled));
     size_t line_end = buffer.find('\n', scanned);
     if (line_end == std::string::npos) {
       buffer.erase(0, line_start);
@@ -27,13 +46,13 @@ std::optional<std::string> ServeStdio(Server& server) {
         case platform::ReadStatus::kData:
           continue;
         case platform::ReadStatus::kEndOfInput:
-          return std::nullopt;  // an unterminated tail is dropped unhandled
+          return Finish(server, base::Ok{});  // an unterminated tail is dropped unhandled
         case platform::ReadStatus::kStopped:
           platform::LogLine(std::string("Error reading input: ") + kCanceled);
-          return kCanceled;
+          return Finish(server, base::Fail(kCanceled));
         case platform::ReadStatus::kError:
           platform::LogLine("Error reading input: " + read.error);
-          return read.error;
+          return base::Fail(read.error);
       }
       continue;
     }
@@ -41,12 +60,7 @@ std::optional<std::string> ServeStdio(Server& server) {
     std::optional<std::string> answer = server.HandleLine(line);
     line_start = scanned = line_end + 1;
     if (!answer) continue;
-    answer->push_back('\n');
-    if (auto failure = platform::WriteStdout(*answer)) {
-      std::string error = "failed to write response: " + *failure;
-      platform::LogLine("Error handling message: " + error);
-      return error;
-    }
+    if (base::Status written = WriteLine(std::move(*answer)); !written) return written;
   }
 }
 

@@ -3,50 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "mcp/json_text.hpp"
+
 namespace mcp {
 namespace {
-
-// Escapes as every other answer's writer does: quote, backslash and control
-// characters; all other bytes, UTF-8 included, as they are. The texts are the
-// catalog's own, valid UTF-8.
-void AppendText(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
 
 std::string_view TypeName(ParamType type) {
   switch (type) {
@@ -60,9 +20,29 @@ std::string_view TypeName(ParamType type) {
   return "string";
 }
 
+// Object members without the `"required":[…],` that sits right before the
+// "type" of a scalar schema. Members are sorted, so a schema's "required"
+// is always followed by its "type".
+std::string WithoutScalarRequired(std::string_view members) {
+  static constexpr std::string_view kRequired = R"("required":[)";
+  std::string out;
+  size_t from = 0;
+  for (size_t at = members.find(kRequired); at != std::string_view::npos;
+       at = members.find(kRequired, at + 1)) {
+    const size_t close = members.find("],", at);
+    if (close == std::string_view::npos) break;
+    const std::string_view next = members.substr(close + 2);
+    if (next.substr(0, 7) != R"("type":)" || next.substr(7, 8) == R"("object")") continue;
+    out.append(members.substr(from, at - from));
+    from = close + 2;
+  }
+  out.append(members.substr(from));
+  return out;
+}
+
 // "name":{"default":…,"description":…,"enum":…,"properties":…,"type":…}
-void AppendParam(std::string& out, const Param& param) {
-  AppendText(out, param.name);
+void AppendParam(std::string& out, const Param& param, bool modern) {
+  jsonrpc::AppendQuoted(out, param.name);
   out += ":{";
   if (!param.default_value.empty()) {
     out += R"("default":)";
@@ -71,7 +51,7 @@ void AppendParam(std::string& out, const Param& param) {
   }
   if (!param.description.empty()) {
     out += R"("description":)";
-    AppendText(out, param.description);
+    jsonrpc::AppendQuoted(out, param.description);
     out += ',';
   }
   if (!param.enum_values.empty()) {
@@ -82,7 +62,7 @@ void AppendParam(std::string& out, const Param& param) {
   // An object always carries its members, even none.
   if (param.type == ParamType::kObject) {
     out += R"("properties":{)";
-    out += param.properties;
+    out += modern ? WithoutScalarRequired(param.properties) : std::string(param.properties);
     out += "},";
   }
   out += R"("type":")";
@@ -90,37 +70,58 @@ void AppendParam(std::string& out, const Param& param) {
   out += R"("})";
 }
 
+std::string_view Annotations(ToolEffect effect, bool modern) {
+  if (!modern) return R"({"destructiveHint":true,"openWorldHint":true})";
+  switch (effect) {
+    case ToolEffect::kReadsOnly:
+      return R"({"openWorldHint":true,"readOnlyHint":true})";
+    case ToolEffect::kCreates:
+      return R"({"destructiveHint":false,"openWorldHint":true,"readOnlyHint":false})";
+    case ToolEffect::kDeletes:
+      return R"({"destructiveHint":true,"openWorldHint":true,"readOnlyHint":false})";
+    case ToolEffect::kUnstated:
+      break;
+  }
+  return R"({"openWorldHint":true})";
+}
+
 }  // namespace
 
-std::string Tool::Listed() const {
+std::string Tool::Listed(bool modern) const {
   std::vector<const Param*> by_name;
   by_name.reserve(params.size());
   for (const Param& param : params) by_name.push_back(&param);
   std::stable_sort(by_name.begin(), by_name.end(),
                    [](const Param* a, const Param* b) { return a->name < b->name; });
 
-  std::string out = R"({"annotations":{"destructiveHint":true,"openWorldHint":true},)";
+  std::string out = R"({"annotations":)";
+  out += Annotations(effect, modern);
+  out += ',';
   if (!description.empty()) {
     out += R"("description":)";
-    AppendText(out, description);
+    jsonrpc::AppendQuoted(out, description);
     out += ',';
   }
   out += R"("inputSchema":{"properties":{)";
   for (const Param* param : by_name) {
     if (out.back() != '{') out += ',';
-    AppendParam(out, *param);
+    AppendParam(out, *param, modern);
   }
   out += '}';
   bool any_required = false;
   for (const Param& param : params) {
     if (!param.required) continue;
     out += any_required ? "," : R"(,"required":[)";
-    AppendText(out, param.name);
+    jsonrpc::AppendQuoted(out, param.name);
     any_required = true;
   }
   if (any_required) out += ']';
   out += R"(,"type":"object"},"name":)";
-  AppendText(out, name);
+  jsonrpc::AppendQuoted(out, name);
+  if (modern && !title.empty()) {
+    out += R"(,"title":)";
+    jsonrpc::AppendQuoted(out, title);
+  }
   out += '}';
   return out;
 }

@@ -67,6 +67,10 @@ constexpr Param Object(std::string_view name) {
   return Parameter(name, ParamType::kObject);
 }
 
+// What a call of the tool does to the world behind the open API, for the
+// hints of the modern list. Unstated leaves the hints out.
+enum class ToolEffect { kUnstated, kReadsOnly, kCreates, kDeletes };
+
 // A tool definition as "tools/list" shows it. It refers to its texts and
 // parameters without owning them: they must outlive every server it is
 // registered with (string literals and namespace-scope arrays do).
@@ -78,11 +82,17 @@ struct Tool {
   std::string_view name;
   std::string_view description;  // left out when empty
   std::span<const Param> params;
+  // Only the modern list shows these; the legacy list keeps its fixed hints.
+  std::string_view title;  // left out when empty
+  ToolEffect effect = ToolEffect::kUnstated;
 
   // {"annotations":…,"description":…,"inputSchema":…,"name":…}, members sorted
   // by key at every level; "required" lists the required parameters in
-  // declaration order and is left out when there are none.
-  [[nodiscard]] std::string Listed() const;
+  // declaration order and is left out when there are none. The legacy form
+  // marks every tool destructive; the modern one adds "title", states the
+  // tool's effect and drops a "required" keyword that sits inside a number or
+  // string property schema, which strict schema compilers refuse.
+  [[nodiscard]] std::string Listed(bool modern = false) const;
 };
 
 }  // namespace mcp

@@ -45,7 +45,8 @@ Field Integer(std::string key);
 Field Number(std::string key);
 Field Member(std::string key, FieldType type);
 
-// A reply record declared as data: its name (for error texts) and its fields.
+// A reply record declared as data: its name and its fields. The names are the
+// open API's own type names, quoted by error texts, and stay as they are.
 // A secret record's values, and everything nested in them, are never quoted
 // in an error text: only their kind is named.
 struct Record {

@@ -8,16 +8,30 @@
 
 namespace server {
 
-mcp::Server NewServer(const tools::Catalog& extra_tools) {
+base::Result<bool> ModernEraWanted() {
+  const std::string eras = config::Lookup(kErasKey);
+  if (eras.empty() || eras == "both") return true;
+  if (eras == "legacy") return false;
+  return base::Fail(std::string(kErasKey) + " must be \"both\" or \"legacy\", not \"" + eras +
+                    "\"");
+}
+
+mcp::Server NewServer(const tools::Catalog& extra_tools, bool modern_era) {
+  // Tool-call middleware, outermost first: recovery turns whatever escapes
+  // the rest into an error answer, then the access token is put into the
+  // call context for the tool's own handler.
   mcp::Server server("Orvane MCP Server", "1.0.0",
                      {
                          mcp::WithResourceCapabilities(true, true),
                          mcp::WithLogging(),
                          mcp::WithRecovery(),
                          mcp::WithToolHandlerMiddleware(middleware::AccessTokenMiddleware),
+                         mcp::WithModernEra(modern_era),
                      });
   for (const auto* map : {&tools::AllTools(), &extra_tools}) {
-    for (const auto& [key, entry] : *map) server.AddTool(entry.tool, entry.handler);
+    for (const auto& [key, entry] : *map) {
+      server.AddTool(entry.tool, entry.handler);
+    }
   }
   return server;
 }
@@ -28,11 +42,18 @@ int ServeOnStdio(const tools::Catalog& extra_tools) {
     platform::LogLine(loaded.error());
     return 1;
   }
-  mcp::Server server = NewServer(extra_tools);
+  const base::Result<bool> modern_era = ModernEraWanted();
+  if (!modern_era) {
+    platform::LogLine(modern_era.error());
+    return 1;
+  }
+  mcp::Server server = NewServer(extra_tools, modern_era.value());
   // Before the banner: a client may stop us as soon as it has seen it.
   platform::InstallStopSignals();
   platform::WriteStdout("start orvane mcp server !\n");
-  if (auto error = mcp::ServeStdio(server)) platform::WriteStdout("Server error: " + *error + "\n");
+  if (base::Status served = mcp::ServeStdio(server); !served) {
+    platform::WriteStdout("Server error: " + served.error() + "\n");
+  }
   return 0;
 }
 

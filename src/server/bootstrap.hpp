@@ -1,13 +1,21 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "mcp/server.hpp"
 #include "tools/registry.hpp"
 
 namespace server {
 
+// The protocol eras served: "both" (the default) or "legacy", which answers
+// the modern probe as a server that knows only the 2024-11-05 handshake.
+inline constexpr const char* kErasKey = "mcp.eras";
+// Whether the modern era is served, as the settings say; the error names a
+// value that is neither.
+base::Result<bool> ModernEraWanted();
+
 // The MCP server with its identity, capabilities and tool-call middleware,
 // holding every registry entry and every extra tool under the tool's own name.
-mcp::Server NewServer(const tools::Catalog& extra_tools = {});
+mcp::Server NewServer(const tools::Catalog& extra_tools = {}, bool modern_era = true);
 
 // The whole life of the process: settings, server, banner, serving. Returns
 // the exit status: 1 when the configuration cannot be read, else 0.

@@ -71,12 +71,9 @@ Token Failed(std::string error) {
   return Token{base::Refused({}, std::move(error))};
 }
 
-// The cache read, with the one fact its caller needs beside the error: that
-// there simply is no file yet.
-struct CacheRead {
-  Token token;
-  bool not_found = false;
-};
+// What the cache file gives: its token, none when there is no file yet, or the
+// error that makes the file unusable.
+using CacheRead = base::Result<std::optional<Token>>;
 
 // The last cache file this process read and found usable. Opening it costs a
 // cipher set-up and a JSON parse on every tool call; the same bytes always
@@ -161,27 +158,28 @@ void Remember(const std::string& path, const std::string& key, platform::FileRea
 CacheRead ReadCache(const std::string& source_dir, const std::string& key) {
   const std::string path = CachePath(source_dir);
   if (std::optional<Token> known = RecallByStamp(path, key)) {
-    return CacheRead{std::move(*known)};
+    return known;
   }
   // Taken before the read: a file older than the bound at this moment cannot
   // be rewritten later without a new stamp.
   const std::int64_t seen_at_ns = NowNs();
   platform::FileRead file = platform::ReadFile(path);
-  if (file.error) return CacheRead{Failed(*file.error), file.not_found};
+  if (file.not_found) return std::optional<Token>();
+  if (file.error) return base::Fail(*file.error);
   if (std::optional<Token> same = RecallByBytes(path, key, file, seen_at_ns)) {
-    return CacheRead{std::move(*same)};
+    return same;
   }
   common::crypto::CryptoResult opened = common::crypto::Open(key, file.bytes);
-  if (!opened) return CacheRead{Failed(CryptoMessage(opened.error()))};
+  if (!opened) return base::Fail(CryptoMessage(opened.error()));
   base::Result<Envelope> envelope = Envelope::Read(opened.value());
-  if (!envelope) return CacheRead{Failed("解析 JSON 数据失败：" + envelope.error())};
+  if (!envelope) return base::Fail("解析 JSON 数据失败：" + envelope.error());
   const model::FieldType target = model::RecordOf(model::GetAccessTokenData());
   if (base::Status fits = envelope.value().CheckData(&target); !fits) {
-    return CacheRead{Failed("解析数据字段失败：" + fits.error())};
+    return base::Fail("解析数据字段失败：" + fits.error());
   }
   Token usable = TokenOf(base::Received{std::move(opened).value()}, envelope.value().data);
   Remember(path, key, std::move(file), seen_at_ns, usable);
-  return CacheRead{std::move(usable)};
+  return std::optional<Token>(std::move(usable));
 }
 
 std::int64_t NowSeconds() {
@@ -194,15 +192,13 @@ std::int64_t NowSeconds() {
 // due, or its error when the file is there but unusable. nullopt: a token
 // has to be fetched.
 std::optional<Token> Settled(CacheRead cached) {
-  if (!cached.token) {
-    if (cached.not_found) return std::nullopt;
-    return std::move(cached.token);
-  }
-  const Token& token = cached.token;
-  if (token.access_token.empty() || NowSeconds() + kRenewMarginSeconds >= token.expire_in) {
+  if (!cached) return Failed(cached.error());
+  std::optional<Token>& token = cached.value();
+  if (!token || token->access_token.empty() ||
+      NowSeconds() + kRenewMarginSeconds >= token->expire_in) {
     return std::nullopt;
   }
-  return std::move(cached.token);
+  return token;
 }
 
 }  // namespace

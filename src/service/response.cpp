@@ -46,6 +46,7 @@ std::string ReaderMessage(const std::string& what) {
   return message;
 }
 
+// Named as the open API's own envelope type, which error texts quote.
 const model::Record& EnvelopeRecord() {
   static const model::Record record{"BaseResp", {model::Integer("code"), model::Text("msg")}};
   return record;

@@ -8,15 +8,20 @@
 namespace tools {
 namespace {
 
-constexpr Tool kUserInfo{"get_user_info", "获取用户信息"};
-constexpr Tool kUserDuration{"get_user_duration", "获取用户Orvane豆信息"};
-constexpr Tool kFontList{"font_List", "获取可用字体列表"};
+constexpr Tool kUserInfo =
+    WithLook({"get_user_info", "获取用户信息"}, "用户信息", ToolEffect::kReadsOnly);
+constexpr Tool kUserDuration =
+    WithLook({"get_user_duration", "获取用户Orvane豆信息"}, "Orvane豆余额", ToolEffect::kReadsOnly);
+constexpr Tool kFontList =
+    WithLook({"font_List", "获取可用字体列表"}, "字体列表", ToolEffect::kReadsOnly);
 
 constexpr Param kGetAccessTokenParams[] = {
     String("app_id").Required().Description("app_id"),
     String("secret_key").Required().Description("secret_key"),
 };
-constexpr Tool kGetAccessToken{"get_access_token", "获取 access_token", kGetAccessTokenParams};
+constexpr Tool kGetAccessToken =
+    WithLook({"get_access_token", "获取 access_token", kGetAccessTokenParams}, "访问令牌",
+             ToolEffect::kReadsOnly);
 
 // Answers with the token reply the token logic holds; the arguments play no
 // part, the token always belongs to the application configured at start-up.

@@ -17,13 +17,16 @@ constexpr Param kCreateAudioTaskParams[] = {
     Number("width").Description("字幕宽度").Default("1000"),
     Number("height").Description("字幕高度").Default("90"),
 };
-constexpr Tool kCreateAudioTask{"create_audio_task", "创建合成音频任务", kCreateAudioTaskParams};
+constexpr Tool kCreateAudioTask =
+    WithLook({"create_audio_task", "创建合成音频任务", kCreateAudioTaskParams}, "合成音频",
+             ToolEffect::kCreates);
 
 constexpr Param kGetAudioTaskStateParams[] = {
     String("task_id").Required().Description("音频合成任务的唯一标识"),
 };
-constexpr Tool kGetAudioTaskState{"get_audio_task_state", "获取合成音频任务状态",
-                                  kGetAudioTaskStateParams};
+constexpr Tool kGetAudioTaskState =
+    WithLook({"get_audio_task_state", "获取合成音频任务状态", kGetAudioTaskStateParams},
+             "音频任务状态", ToolEffect::kReadsOnly);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "mcp/tool.hpp"
 #include "mcp/types.hpp"
 #include "service/endpoint.hpp"
@@ -13,6 +15,15 @@ using mcp::Object;
 using mcp::Param;
 using mcp::String;
 using mcp::Tool;
+using mcp::ToolEffect;
+
+// A definition with what only the modern tool list shows: its short title, in
+// the language of the descriptions, and what a call does to the open API's data.
+constexpr Tool WithLook(Tool tool, std::string_view title, ToolEffect effect) {
+  tool.title = title;
+  tool.effect = effect;
+  return tool;
+}
 
 // The paging parameters of the list tools; the open API names the page size
 // "size" on the stock lists and "page_size" on the others.

@@ -4,7 +4,8 @@
 namespace tools {
 namespace {
 
-constexpr Tool kListCommonAudio{"list_common_audio", "获取公共声音列表", kPageAndSize};
+constexpr Tool kListCommonAudio = WithLook({"list_common_audio", "获取公共声音列表", kPageAndSize},
+                                           "公共声音列表", ToolEffect::kReadsOnly);
 
 constexpr Param kCreateCustomisedAudioParams[] = {
     String("name").Required().Description("定制声音的名称"),
@@ -13,18 +14,23 @@ constexpr Param kCreateCustomisedAudioParams[] = {
     String("text").Description("声音预览文本内容"),
     String("callback").Description("回调地址"),
 };
-constexpr Tool kCreateCustomisedAudio{"create_customised_audio", "创建定制声音",
-                                      kCreateCustomisedAudioParams};
+constexpr Tool kCreateCustomisedAudio =
+    WithLook({"create_customised_audio", "创建定制声音", kCreateCustomisedAudioParams}, "定制声音",
+             ToolEffect::kCreates);
 
 constexpr Param kCustomisedAudioIdParams[] = {
     String("id").Required().Description("定制声音的唯一标识"),
 };
-constexpr Tool kDeleteCustomisedAudio{"delete_customised_audio", "删除定制声音",
-                                      kCustomisedAudioIdParams};
-constexpr Tool kGetCustomisedAudio{"get_customised_audio", "获取定制声音详情",
-                                   kCustomisedAudioIdParams};
+constexpr Tool kDeleteCustomisedAudio =
+    WithLook({"delete_customised_audio", "删除定制声音", kCustomisedAudioIdParams}, "删除定制声音",
+             ToolEffect::kDeletes);
+constexpr Tool kGetCustomisedAudio =
+    WithLook({"get_customised_audio", "获取定制声音详情", kCustomisedAudioIdParams}, "定制声音详情",
+             ToolEffect::kReadsOnly);
 
-constexpr Tool kListCustomisedAudio{"list_customised_audio", "获取定制声音列表", kPageAndPageSize};
+constexpr Tool kListCustomisedAudio =
+    WithLook({"list_customised_audio", "获取定制声音列表", kPageAndPageSize}, "定制声音列表",
+             ToolEffect::kReadsOnly);
 
 }  // namespace
 

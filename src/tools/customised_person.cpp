@@ -4,7 +4,8 @@
 namespace tools {
 namespace {
 
-constexpr Tool kListCommonDp{"list_common_dp", "获取公共数字人列表", kPageAndSize};
+constexpr Tool kListCommonDp = WithLook({"list_common_dp", "获取公共数字人列表", kPageAndSize},
+                                        "公共数字人列表", ToolEffect::kReadsOnly);
 
 constexpr Param kCreateCustomisedPersonParams[] = {
     String("name").Required().Description("定制数字人的名称"),
@@ -15,18 +16,22 @@ constexpr Param kCreateCustomisedPersonParams[] = {
         .Enum(R"(["both","figure"])"),
     String("callback").Description("回调地址"),
 };
-constexpr Tool kCreateCustomisedPerson{"create_customised_person", "创建定制数字人",
-                                       kCreateCustomisedPersonParams};
+constexpr Tool kCreateCustomisedPerson =
+    WithLook({"create_customised_person", "创建定制数字人", kCreateCustomisedPersonParams},
+             "定制数字人", ToolEffect::kCreates);
 
 constexpr Param kCustomisedPersonIdParams[] = {
     String("id").Required().Description("定制数字人的唯一标识"),
 };
-constexpr Tool kDeleteCustomisedPerson{"delete_customised_person", "删除定制数字人",
-                                       kCustomisedPersonIdParams};
-constexpr Tool kGetCustomisedPerson{"customised_person", "获取定制数字人",
-                                    kCustomisedPersonIdParams};
+constexpr Tool kDeleteCustomisedPerson =
+    WithLook({"delete_customised_person", "删除定制数字人", kCustomisedPersonIdParams},
+             "删除定制数字人", ToolEffect::kDeletes);
+constexpr Tool kGetCustomisedPerson =
+    WithLook({"customised_person", "获取定制数字人", kCustomisedPersonIdParams}, "定制数字人详情",
+             ToolEffect::kReadsOnly);
 
-constexpr Tool kListCustomisedPerson{"list_customised_person", "获取定制数字人列表"};
+constexpr Tool kListCustomisedPerson = WithLook({"list_customised_person", "获取定制数字人列表"},
+                                                "定制数字人列表", ToolEffect::kReadsOnly);
 
 }  // namespace
 

@@ -8,7 +8,9 @@ constexpr Param kCreateUploadUrlParams[] = {
     String("service").Required().Description("文件使用目的").Enum(R"(["customised_person"])"),
     String("name").Required().Description("文件名"),
 };
-constexpr Tool kCreateUploadUrl{"create_upload_url", "获取OSS预签名URL", kCreateUploadUrlParams};
+constexpr Tool kCreateUploadUrl =
+    WithLook({"create_upload_url", "获取OSS预签名URL", kCreateUploadUrlParams}, "获取上传地址",
+             ToolEffect::kCreates);
 
 constexpr Param kFileListParams[] = {
     String("id").Description("文件id"),
@@ -17,12 +19,14 @@ constexpr Param kFileListParams[] = {
     Number("page").Description("页码").Default("1"),
     Number("page_size").Description("每页数量").Default("10"),
 };
-constexpr Tool kFileList{"file_list", "获取文件列表", kFileListParams};
+constexpr Tool kFileList =
+    WithLook({"file_list", "获取文件列表", kFileListParams}, "文件列表", ToolEffect::kReadsOnly);
 
 constexpr Param kDeleteFileParams[] = {
     String("id").Required().Description("文件id"),
 };
-constexpr Tool kDeleteFile{"delete_file", "删除文件", kDeleteFileParams};
+constexpr Tool kDeleteFile =
+    WithLook({"delete_file", "删除文件", kDeleteFileParams}, "删除文件", ToolEffect::kDeletes);
 
 }  // namespace
 

@@ -14,15 +14,19 @@ constexpr Param kCreateVideoParams[] = {
     Number("screen_width").Required().Description("屏幕宽度").Default("1080"),
     Number("screen_height").Required().Description("屏幕高度").Default("1920"),
 };
-constexpr Tool kCreateVideo{"create_video", "创建合成视频任务", kCreateVideoParams};
+constexpr Tool kCreateVideo = WithLook({"create_video", "创建合成视频任务", kCreateVideoParams},
+                                       "合成视频", ToolEffect::kCreates);
 
 constexpr Param kVideoIdParams[] = {
     String("id").Required().Description("视频唯一标识"),
 };
-constexpr Tool kDeleteVideo{"delete_video", "删除合成视频", kVideoIdParams};
-constexpr Tool kVideo{"video", "获取合成视频详情", kVideoIdParams};
+constexpr Tool kDeleteVideo = WithLook({"delete_video", "删除合成视频", kVideoIdParams},
+                                       "删除合成视频", ToolEffect::kDeletes);
+constexpr Tool kVideo =
+    WithLook({"video", "获取合成视频详情", kVideoIdParams}, "合成视频详情", ToolEffect::kReadsOnly);
 
-constexpr Tool kVideoList{"video_list", "获取合成视频列表", kPageAndPageSize};
+constexpr Tool kVideoList = WithLook({"video_list", "获取合成视频列表", kPageAndPageSize},
+                                     "合成视频列表", ToolEffect::kReadsOnly);
 
 }  // namespace
 

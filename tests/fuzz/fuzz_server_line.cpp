@@ -51,21 +51,41 @@ mcp::Server& TheServer() {
 
 // A server whose one tool answers with what reached it, so that a request
 // read by the plain reader and the same request read by the general one can
-// be told apart by their answers.
+// be told apart by their answers. The legacy-only one answers every line as
+// the server did before it learnt the 2026-07-28 era.
+mcp::Server MakeEchoServer(bool modern_era) {
+  mcp::Server echo("echo", "1", {mcp::WithRecovery(), mcp::WithModernEra(modern_era)});
+  echo.AddTool(mcp::Tool{"echo"},
+               [](const orvane::CallContext&, const mcp::CallToolRequest& request) {
+                 const mcp::Json seen = {{"name", request.name},
+                                         {"arguments", request.arguments.value_or(nullptr)},
+                                         {"meta", request.meta}};
+                 return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(
+                     seen.dump(-1, ' ', false, mcp::Json::error_handler_t::replace)));
+               });
+  return echo;
+}
+
 mcp::Server& EchoServer() {
-  static mcp::Server server = [] {
-    mcp::Server echo("echo", "1", {mcp::WithRecovery()});
-    echo.AddTool(mcp::Tool{"echo"},
-                 [](const orvane::CallContext&, const mcp::CallToolRequest& request) {
-                   const mcp::Json seen = {{"name", request.name},
-                                           {"arguments", request.arguments.value_or(nullptr)},
-                                           {"meta", request.meta}};
-                   return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(
-                       seen.dump(-1, ' ', false, mcp::Json::error_handler_t::replace)));
-                 });
-    return echo;
-  }();
+  static mcp::Server server = MakeEchoServer(true);
   return server;
+}
+
+mcp::Server& LegacyEchoServer() {
+  static mcp::Server server = MakeEchoServer(false);
+  return server;
+}
+
+// Whether the line is a request or notification whose params carry the
+// modern era's protocol version, the one thing that selects that era.
+bool CarriesModernMeta(std::string_view line) {
+  const nlohmann::json message = nlohmann::json::parse(line, nullptr, false);
+  if (!message.is_object()) return false;
+  auto params = message.find("params");
+  if (params == message.end() || !params->is_object()) return false;
+  auto meta = params->find("_meta");
+  return meta != params->end() && meta->is_object() &&
+         meta->contains("io.modelcontextprotocol/protocolVersion");
 }
 
 }  // namespace
@@ -111,6 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(EchoServer().HandleLine(line) == EchoServer().HandleLine(spaced),
             "plain and general readers differ", line);
   }
+  // The modern era changes nothing for a line without its _meta.
+  if (EchoServer().HandleLine(line) != LegacyEchoServer().HandleLine(line)) {
+    Require(CarriesModernMeta(line), "a line without modern _meta answered differently", line);
+  }
   const std::optional<std::string> answer = TheServer().HandleLine(line);
   if (!answer) return 0;
 
@@ -119,6 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const nlohmann::json parsed = nlohmann::json::parse(*answer, nullptr, false);
   Require(parsed.is_object(), "not a JSON object", *answer);
   Require(parsed.value("jsonrpc", "") == "2.0", "jsonrpc", *answer);
+  // The one notification a line can bring: a subscription's acknowledgment.
+  if (parsed.value("method", "") == "notifications/subscriptions/acknowledged") {
+    Require(!parsed.contains("id") && parsed["params"]["notifications"].is_object(),
+            "acknowledgment shape", *answer);
+    return 0;
+  }
   Require(parsed.contains("id"), "no id", *answer);
   Require(parsed.contains("result") != parsed.contains("error"), "result xor error", *answer);
   if (parsed.contains("error")) {

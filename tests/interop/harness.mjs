@@ -30,8 +30,9 @@ export const toolNames = JSON.parse(
 ).tools.map((tool) => tool.name).sort();
 
 // Starts the fake open API and returns the launch block for the server plus
-// a stop function that removes everything again.
-export async function startWorld() {
+// a stop function that removes everything again. `serverEnv` adds variables
+// to the server's environment.
+export async function startWorld(serverEnv = {}) {
   const fake = spawn(
     fakeBinary,
     ['GET', '/open/v1/user_info', userInfoReply, 'GET', '/open/v1/user_duration', refusedReply],
@@ -46,6 +47,7 @@ export async function startWorld() {
     SOURCE_DIR: sourceDir,
     OPENAPI_HOST: baseUrl,
     TOKEN_CACHE_KEY: '0123456789abcdef01234567',
+    ...serverEnv,
   };
   // Sanitizer settings of a sanitized build reach the server as well.
   for (const name of ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS']) {

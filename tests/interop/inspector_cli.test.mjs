@@ -25,8 +25,14 @@ after(async () => {
 
 // Resolves with the exit code and both outputs; never rejects on a failing run.
 function inspect(...method) {
+  return inspectIn('legacy', ...method);
+}
+
+// The same in a protocol era of the Inspector's: legacy, auto or modern.
+function inspectIn(era, ...method) {
   const envArgs = Object.entries(world.launch.env).flatMap(([k, v]) => ['-e', `${k}=${v}`]);
-  const args = [inspectorBin, '--cli', ...envArgs, world.launch.command, ...method];
+  const eraArgs = era === 'legacy' ? [] : ['--protocol-era', era];
+  const args = [inspectorBin, '--cli', ...eraArgs, ...envArgs, world.launch.command, ...method];
   return new Promise((resolve) => {
     execFile(process.execPath, args, { timeout: 60_000 }, (error, stdout, stderr) => {
       resolve({ code: error ? (error.code ?? 1) : 0, stdout, stderr });
@@ -67,4 +73,18 @@ test('tools/call of an unknown tool fails naming the tool', async () => {
   const run = await inspect('--method', 'tools/call', '--tool-name', 'no_such_tool');
   assert.equal(run.code, TOOL_ERROR, run.stderr);
   assert.match(run.stderr, /tool_not_found.*no_such_tool/);
+});
+
+// The Inspector's modern mode pins 2026-07-28 without a fallback.
+test('modern era: tools/list with titles, and tool results as in the legacy era', async () => {
+  const { tools } = parsed(await inspectIn('modern', '--method', 'tools/list'));
+  assert.deepEqual(tools.map((tool) => tool.name).sort(), toolNames);
+  for (const tool of tools) assert.ok(tool.title && tool.annotations.openWorldHint, tool.name);
+
+  const info = parsed(
+    await inspectIn('modern', '--method', 'tools/call', '--tool-name', 'get_user_info'),
+  );
+  assert.deepEqual(info.content, [{ type: 'text', text: userInfoReply }]);
+  const run = await inspectIn('modern', '--method', 'tools/call', '--tool-name', 'get_user_duration');
+  assert.deepEqual(parsed(run, TOOL_ERROR).content, [{ type: 'text', text: refusedMessage }]);
 });

@@ -19,10 +19,12 @@ export async function runSession({
   Client,
   StdioClientTransport,
   clientOptions = {},
+  serverEnv = {},
   afterConnect = () => {},
+  afterList = () => {},
   startAs = (launch) => launch,
 }) {
-  const world = await startWorld();
+  const world = await startWorld(serverEnv);
   const transport = new StdioClientTransport({ ...(await startAs(world.launch)), stderr: 'pipe' });
   let stderr = '';
   transport.stderr?.on('data', (chunk) => (stderr += chunk));
@@ -34,6 +36,7 @@ export async function runSession({
 
     const { tools } = await client.listTools();
     assert.deepEqual(tools.map((tool) => tool.name).sort(), toolNames);
+    afterList(tools);
 
     const info = await client.callTool({ name: 'get_user_info', arguments: {} });
     assert.ok(!info.isError, onlyText(info));

@@ -1,6 +1,7 @@
 // Every room's link line names what it may use, yet all rooms share src/ as
 // their include path, so a forbidden #include would build and link quietly.
-// This test holds each #include of src/ against the room table of docs/development.md.
+// This test holds each #include of src/ against the room table the build
+// records (CMakeLists.txt, orvane_room).
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,23 +18,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Room -> the rooms it may include besides itself and base/, the header-only
-// vocabulary every room shares. "." is src/main.cpp.
-const std::map<std::string, std::set<std::string>>& RoomTable() {
-  static const std::map<std::string, std::set<std::string>> table = {
-      {".", {"server"}},
-      {"server", {"mcp", "tools", "middleware", "config", "platform"}},
-      {"config", {"platform"}},
-      {"mcp", {"platform", "context"}},
-      {"middleware", {"mcp", "service", "config"}},
-      {"tools", {"mcp", "service", "model", "config"}},
-      {"service", {"common", "model", "config", "context", "platform"}},
-      {"model", {}},
-      {"common", {"platform"}},
-      {"context", {}},
-      {"platform", {}},
-      {"base", {}},
-  };
+using RoomMap = std::map<std::string, std::set<std::string>>;
+
+// Room -> the rooms it may include besides itself and base/, the vocabulary
+// every room shares; "." is src/main.cpp. The build records it where it
+// declares the rooms, one line each: "room: other other".
+const RoomMap& RoomTable() {
+  static const RoomMap table = [] {
+    RoomMap rooms;
+    std::ifstream in(ORVANE_ROOM_TABLE);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream words(line);
+      std::string room;
+      std::getline(words, room, ':');
+      std::set<std::string>& allowed = rooms[room];
+      for (std::string other; words >> other;) allowed.insert(other);
+    }
+    return rooms;
+  }();
   return table;
 }
 
@@ -106,6 +111,24 @@ TEST(Rooms, OnlyThePlatformRoomTouchesTheOperatingSystem) {
     }
   }
   EXPECT_GT(files, 50u);
+}
+
+// A folder of src/ that the build does not know as a room would escape the
+// table; a recorded room without its folder is a stale record.
+TEST(Rooms, TheRecordedRoomsAreTheFoldersOfSrc) {
+  const fs::path src = fs::path(ORVANE_SOURCE_DIR) / "src";
+  std::set<std::string> folders{"."};
+  for (const auto& entry : fs::directory_iterator(src)) {
+    if (entry.is_directory()) folders.insert(entry.path().filename().string());
+  }
+  std::set<std::string> recorded;
+  for (const auto& [room, allowed] : RoomTable()) {
+    recorded.insert(room);
+    for (const std::string& other : allowed) {
+      EXPECT_TRUE(RoomTable().count(other)) << room << " may include " << other << ", no room";
+    }
+  }
+  EXPECT_EQ(recorded, folders) << "rooms recorded in " << ORVANE_ROOM_TABLE;
 }
 
 // The checker itself: a file in a room folder belongs to the innermost room.

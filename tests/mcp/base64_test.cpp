@@ -20,9 +20,9 @@ TEST(DecodeBase64, StandardAlphabetWithPadding) {
            {"+/8=", "\xfb\xff", ""},
            {"AA==", std::string(1, '\0'), ""},
        }) {
-    mcp::Base64Decoded out = mcp::DecodeBase64(c.text);
-    EXPECT_FALSE(out.error.has_value()) << c.text << ": " << out.error.value_or("");
-    EXPECT_EQ(out.bytes, c.bytes) << c.text;
+    const base::Result<std::string> out = mcp::DecodeBase64(c.text);
+    ASSERT_TRUE(out) << c.text << ": " << out.error();
+    EXPECT_EQ(out.value(), c.bytes) << c.text;
   }
 }
 
@@ -39,9 +39,9 @@ TEST(DecodeBase64, RejectsEverythingButTheOneCanonicalForm) {
            {"Zh==", "", "illegal base64 data: non-zero trailing bits at input byte 1"},
            {"Zm9=", "", "illegal base64 data: non-zero trailing bits at input byte 2"},
        }) {
-    mcp::Base64Decoded out = mcp::DecodeBase64(c.text);
-    EXPECT_EQ(out.error.value_or("<none>"), c.error) << c.text;
-    EXPECT_EQ(out.bytes, "") << c.text;
+    const base::Result<std::string> out = mcp::DecodeBase64(c.text);
+    ASSERT_FALSE(out) << c.text;
+    EXPECT_EQ(out.error(), c.error) << c.text;
   }
 }
 

@@ -1,4 +1,4 @@
-// What the file primitives promise alike on every OS; files_test.cpp and
+// What the file primitives promise alike on every OS; files_posix_test.cpp and
 // files_windows_test.cpp hold what each OS does its own way.
 
 #include <gtest/gtest.h>

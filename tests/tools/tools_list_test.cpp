@@ -62,9 +62,14 @@ TEST(ToolsListTest, CursorListsOnlyTheNamesAfterIt) {
   for (const auto& tool : listed["result"]["tools"]) {
     names.push_back(tool["name"]);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"list_common_audio", "list_common_dp",
-                                             "list_customised_audio", "list_customised_person",
-                                             "video", "video_list"}));
+  // The names after it in the golden list, so that a new tool is one row there.
+  const nlohmann::json golden = ReadGolden();
+  std::vector<std::string> after;
+  for (const auto& tool : golden["tools"]) {
+    if (tool["name"].get<std::string>() > "get_user_info") after.push_back(tool["name"]);
+  }
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(names, after);
 }
 
 TEST(ToolsListTest, ToolsAreCalledByNameNeverByRegistryKey) {

@@ -1,0 +1,123 @@
+#include <algorithm>
+#include <array>
+
+#include "mcp/json_rpc.hpp"
+#include "mcp/request_shape.hpp"
+#include "mcp/server_core.hpp"
+
+namespace mcp {
+namespace {
+
+using Handler = Answer (*)(ServerCore&, Incoming&);
+
+// One method: the params it reads, the capability it needs, and its answer
+// in each era. A null handler means the method does not exist in that era.
+struct MethodRow {
+  std::string_view name;
+  std::vector<ParamField> params;
+  std::string_view capability;  // "<capability> not supported" unless the server has it
+  Handler legacy = nullptr;
+  Handler modern = nullptr;
+  bool decoded = true;  // params are checked before anything else
+};
+
+const MethodRow* FindRow(std::string_view name) {
+  using K = ParamKind;
+  static const std::array<MethodRow, 12> rows = {{
+      {"initialize",
+       {{"protocolVersion", K::kString, {}},
+        {"capabilities", K::kObject, {}},
+        {"clientInfo", K::kObject, {{"name", K::kString, {}}, {"version", K::kString, {}}}}},
+       {},
+       &Initialize},
+      {"ping", {}, {}, &Ping},
+      {"tools/list", {{"cursor", K::kString, {}}}, "tools", &ListTools, &ListTools},
+      {"tools/call",
+       {{"name", K::kString, {}}, {"arguments", K::kObject, {}}},
+       "tools",
+       &CallTool,
+       &CallTool},
+      {"resources/list", {{"cursor", K::kString, {}}}, "resources", &ListResources},
+      {"resources/templates/list",
+       {{"cursor", K::kString, {}}},
+       "resources",
+       &ListResourceTemplates},
+      {"resources/read",
+       {{"uri", K::kString, {}}, {"arguments", K::kObject, {}}},
+       "resources",
+       &ReadResource},
+      {"logging/setLevel", {{"level", K::kString, {}}}, "logging", &SetLevel},
+      {"prompts/list", {}, {}, &NoPrompts, nullptr, false},
+      {"prompts/get", {}, {}, &NoPrompts, nullptr, false},
+      {"server/discover", {}, {}, nullptr, &Discover},
+      {"subscriptions/listen", {{"notifications", K::kObject, {}}}, {}, nullptr, &Listen},
+  }};
+  auto found = std::find_if(rows.begin(), rows.end(),
+                            [name](const MethodRow& row) { return row.name == name; });
+  return found == rows.end() ? nullptr : &*found;
+}
+
+// The revision allows only texts and whole numbers as request ids.
+bool IsModernId(std::string_view id_text) {
+  if (id_text.starts_with('"')) return true;
+  if (id_text.starts_with('-')) id_text.remove_prefix(1);
+  return !id_text.empty() &&
+         std::all_of(id_text.begin(), id_text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool Has(const ServerCore& core, std::string_view capability) {
+  if (capability == "tools") return !core.tools.empty();
+  if (capability == "resources") return core.settings.has_resources;
+  if (capability == "logging") return core.settings.logging;
+  return capability.empty();
+}
+
+}  // namespace
+
+Answer Dispatch(ServerCore& core, Incoming& request) {
+  if (request.modern) {
+    if (!IsModernId(request.id_text)) {
+      return ErrorAnswer(request, jsonrpc::kInvalidRequest,
+                         "invalid request: the id must be a string or an integer");
+    }
+    if (base::Status usable = CheckModernMeta(request); !usable) return usable.error();
+    request.era_tail = core.era_tail;
+  }
+  const MethodRow* row = FindRow(request.method);
+  const Handler handler = row == nullptr ? nullptr : request.modern ? row->modern : row->legacy;
+  if (handler == nullptr) {
+    return ErrorAnswer(request, jsonrpc::kMethodNotFound,
+                       "Method " + request.method + " not found");
+  }
+  if (row->decoded) {
+    if (base::Status fits = CheckParams(request.params, row->params); !fits) {
+      // The modern era names a misfit param by its own code.
+      const int code = request.modern ? jsonrpc::kInvalidParams : jsonrpc::kInvalidRequest;
+      return ErrorAnswer(request, code,
+                         "unparsable " + request.method + " request: " + fits.error());
+    }
+  }
+  if (!Has(core, row->capability)) {
+    return ErrorAnswer(request, jsonrpc::kMethodNotFound,
+                       std::string(row->capability) + " not supported");
+  }
+  return handler(core, request);
+}
+
+Answer Notice(ServerCore& core, const std::string& method, const Json& params) {
+  if (!CheckParams(params, {})) {
+    return jsonrpc::ErrorLine(jsonrpc::kNullId, jsonrpc::kParseError,
+                              "Failed to parse notification");
+  }
+  // A cancelled subscription ends without another word; any other request
+  // named there has been answered already, as one line is served at a time.
+  if (method == "notifications/cancelled" && params.is_object()) {
+    auto id = params.find("requestId");
+    if (id != params.end()) {
+      std::erase_if(core.listening, [&id](const auto& open) { return open.first == *id; });
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace mcp

@@ -1,0 +1,97 @@
+#include "mcp/base64.hpp"
+#include "mcp/json_rpc.hpp"
+#include "mcp/logging_levels.hpp"
+#include "mcp/request_shape.hpp"
+#include "mcp/server_core.hpp"
+
+namespace mcp {
+namespace {
+
+constexpr const char* kProtocolVersion = "2024-11-05";
+
+}  // namespace
+
+Answer Initialize(ServerCore& core, Incoming& request) {
+  OrderedJson capabilities = OrderedJson::object();
+  if (core.settings.logging) capabilities["logging"] = OrderedJson::object();
+  if (core.settings.has_resources) {
+    OrderedJson resources = OrderedJson::object();
+    if (core.settings.resources_subscribe) resources["subscribe"] = true;
+    if (core.settings.resources_list_changed) resources["listChanged"] = true;
+    capabilities["resources"] = std::move(resources);
+  }
+  if (!core.tools.empty()) capabilities["tools"] = OrderedJson::object();
+
+  OrderedJson result;
+  result["protocolVersion"] = kProtocolVersion;
+  result["capabilities"] = std::move(capabilities);
+  result["serverInfo"]["name"] = core.name;
+  result["serverInfo"]["version"] = core.version;
+  return ResultAnswer(request, jsonrpc::Dump(result));
+}
+
+Answer Ping(ServerCore&, Incoming& request) {
+  return ResultAnswer(request, "{}");
+}
+
+Answer NoPrompts(ServerCore&, Incoming& request) {
+  return ErrorAnswer(request, jsonrpc::kMethodNotFound, "prompts not supported");
+}
+
+Answer ListResources(ServerCore&, Incoming& request) {
+  return ResultAnswer(request, R"({"resources":[]})");
+}
+
+Answer ListResourceTemplates(ServerCore&, Incoming& request) {
+  return ResultAnswer(request, R"({"resourceTemplates":[]})");
+}
+
+Answer ReadResource(ServerCore&, Incoming& request) {
+  return ErrorAnswer(request, jsonrpc::kResourceNotFound,
+                     "handler not found for resource URI '" + TextMember(request.params, "uri") +
+                         "': resource not found");
+}
+
+Answer SetLevel(ServerCore&, Incoming& request) {
+  const Json& level = Member(request.params, "level");
+  if (level.is_null()) {
+    return ErrorAnswer(request, jsonrpc::kInvalidParams,
+                       "missing logging level: expected one of " + LoggingLevelList());
+  }
+  const std::string& name = level.get_ref<const std::string&>();
+  if (!IsLoggingLevel(name)) {
+    return ErrorAnswer(
+        request, jsonrpc::kInvalidParams,
+        "invalid logging level \"" + name + "\": expected one of " + LoggingLevelList());
+  }
+  return ResultAnswer(request, "{}");
+}
+
+Answer ListTools(ServerCore& core, Incoming& request) {
+  const std::string cursor = TextMember(request.params, "cursor");
+  if (cursor.empty()) return ResultAnswer(request, core.tools.List(request.modern, true));
+  base::Result<std::string> after = DecodeBase64(cursor);
+  if (!after) return ErrorAnswer(request, jsonrpc::kInvalidParams, after.error());
+  return ResultAnswer(request, core.tools.List(request.modern, false, after.value()));
+}
+
+Answer CallTool(ServerCore& core, Incoming& request) {
+  CallToolRequest call;
+  call.name = TextMember(request.params, "name");
+  if (!core.tools.Has(call.name)) {
+    return ErrorAnswer(request, jsonrpc::kInvalidParams,
+                       "tool '" + call.name + "' not found: tool not found");
+  }
+  if (request.params.is_object()) {
+    auto arguments = request.params.find("arguments");
+    if (arguments != request.params.end() && !arguments->is_null()) {
+      call.arguments = std::move(*arguments);
+    }
+    call.meta = Member(request.params, "_meta");
+  }
+  ToolResponse response = core.tools.Call(std::move(call));
+  if (response.error) return ErrorAnswer(request, jsonrpc::kInternalError, *response.error);
+  return ResultAnswer(request, ToolResultText(response.result.value_or(CallToolResult{})));
+}
+
+}  // namespace mcp

@@ -1,0 +1,103 @@
+#include "mcp/json_rpc.hpp"
+#include "mcp/logging_levels.hpp"
+#include "mcp/server_core.hpp"
+
+namespace mcp {
+namespace {
+
+constexpr std::string_view kModernVersion = "2026-07-28";
+constexpr const char* kVersionKey = "io.modelcontextprotocol/protocolVersion";
+constexpr const char* kCapabilitiesKey = "io.modelcontextprotocol/clientCapabilities";
+constexpr const char* kClientInfoKey = "io.modelcontextprotocol/clientInfo";
+constexpr const char* kLogLevelKey = "io.modelcontextprotocol/logLevel";
+
+// What a model should know beyond the tool descriptions: which calls start
+// long jobs, how to follow them, and what an upload address is for.
+constexpr std::string_view kInstructions =
+    "Tools of the Orvane open API for synthetic media: text to speech, custom voices, "
+    "digital-human figures, file uploads and talking-head videos. create_audio_task, "
+    "create_customised_audio, create_customised_person and create_video only start a job and "
+    "return its id; follow it with get_audio_task_state, get_customised_audio, "
+    "customised_person or video, at most every 10 to 30 seconds (speech takes seconds, voices "
+    "and figures minutes to hours, videos minutes). create_upload_url returns a pre-signed "
+    "address: the host must upload the file there itself with an HTTP PUT, then pass the "
+    "returned address or id to the tool that needs the material. delete_* tools cannot be "
+    "undone. Every call spends the account's quota; get_user_duration shows what is left.";
+
+const Json& MetaOf(const Json& params) {
+  static const Json absent;
+  if (!params.is_object()) return absent;
+  auto meta = params.find("_meta");
+  return meta == params.end() || !meta->is_object() ? absent : *meta;
+}
+
+std::string Refused(const Incoming& request, std::string_view message) {
+  return ErrorAnswer(request, jsonrpc::kInvalidParams, message);
+}
+
+std::string UnsupportedVersion(const Incoming& request, const Json& requested) {
+  std::string data = R"({"supported":[")";
+  data += kModernVersion;
+  data += R"("],"requested":)";
+  data += jsonrpc::IdText(requested);
+  data += '}';
+  return ErrorAnswer(request, jsonrpc::kUnsupportedProtocolVersion, "Unsupported protocol version",
+                     data);
+}
+
+}  // namespace
+
+bool IsModern(const Json& params) {
+  return MetaOf(params).contains(kVersionKey);
+}
+
+base::Status CheckModernMeta(const Incoming& request) {
+  const Json& meta = MetaOf(request.params);
+  const Json& version = meta.at(kVersionKey);
+  if (!version.is_string()) {
+    return base::Fail(
+        Refused(request, std::string("invalid _meta: ") + kVersionKey + " must be a string"));
+  }
+  if (version.get_ref<const std::string&>() != kModernVersion) {
+    return base::Fail(UnsupportedVersion(request, version));
+  }
+  auto capabilities = meta.find(kCapabilitiesKey);
+  if (capabilities == meta.end() || !capabilities->is_object()) {
+    return base::Fail(Refused(
+        request, std::string("missing _meta field ") + kCapabilitiesKey + ": expected an object"));
+  }
+  auto client = meta.find(kClientInfoKey);
+  if (client != meta.end() && !client->is_object()) {
+    return base::Fail(
+        Refused(request, std::string("invalid _meta: ") + kClientInfoKey + " must be an object"));
+  }
+  auto level = meta.find(kLogLevelKey);
+  if (level != meta.end() && (!level->is_string() || !IsLoggingLevel(level->get<std::string>()))) {
+    return base::Fail(Refused(request, std::string("invalid _meta: ") + kLogLevelKey +
+                                           " must be one of " + LoggingLevelList()));
+  }
+  return base::Ok{};
+}
+
+Answer Discover(ServerCore& core, Incoming& request) {
+  std::string result = R"({"supportedVersions":[")";
+  result += kModernVersion;
+  result += R"("],"capabilities":)";
+  result += core.tools.empty() ? "{}" : R"({"tools":{}})";
+  result += R"(,"instructions":)";
+  jsonrpc::AppendQuoted(result, kInstructions);
+  // Nothing here changes while the process runs.
+  result += R"(,"ttlMs":3600000,"cacheScope":"public"})";
+  return ResultAnswer(request, result);
+}
+
+// This server's lists never change, so a subscription is acknowledged with
+// none of the asked-for notification types and then stays quiet until it is
+// cancelled or the input ends.
+Answer Listen(ServerCore& core, Incoming& request) {
+  core.listening.emplace_back(Json::parse(request.id_text, nullptr, false), request.id_text);
+  return R"({"jsonrpc":"2.0","method":"notifications/subscriptions/acknowledged","params":{"_meta":{"io.modelcontextprotocol/subscriptionId":)" +
+         request.id_text + R"(},"notifications":{}}})";
+}
+
+}  // namespace mcp

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mcp/incoming.hpp"
+#include "mcp/server.hpp"
+#include "mcp/tool_table.hpp"
+
+namespace mcp {
+
+// What the rows of the method table share: the server's identity, settings
+// and tools, and the one piece of state a modern session keeps on stdio, the
+// subscriptions still open.
+struct ServerCore {
+  std::string name;
+  std::string version;
+  ServerSettings settings;
+  ToolTable tools;
+  std::string server_info;  // {"name":…,"version":…}
+  // "resultType" and the serverInfo "_meta" of every modern result.
+  std::string era_tail;
+  // subscriptions/listen requests in hand: the id read and as written.
+  std::vector<std::pair<Json, std::string>> listening;
+};
+
+// The answer to one request through its row of the method table. A modern
+// request's _meta is checked first.
+Answer Dispatch(ServerCore& core, Incoming& request);
+// A notification: no answer, unless its params are unreadable.
+Answer Notice(ServerCore& core, const std::string& method, const Json& params);
+
+// Per-method answers, one road each (methods.cpp, modern.cpp).
+Answer Initialize(ServerCore& core, Incoming& request);
+Answer Ping(ServerCore& core, Incoming& request);
+Answer NoPrompts(ServerCore& core, Incoming& request);
+Answer ListResources(ServerCore& core, Incoming& request);
+Answer ListResourceTemplates(ServerCore& core, Incoming& request);
+Answer ReadResource(ServerCore& core, Incoming& request);
+Answer SetLevel(ServerCore& core, Incoming& request);
+Answer ListTools(ServerCore& core, Incoming& request);
+Answer CallTool(ServerCore& core, Incoming& request);
+Answer Discover(ServerCore& core, Incoming& request);
+Answer Listen(ServerCore& core, Incoming& request);
+
+// Whether `params` carries the modern era's per-request _meta.
+bool IsModern(const Json& params);
+// The modern per-request _meta checks; the error is the whole answer line.
+base::Status CheckModernMeta(const Incoming& request);
+
+}  // namespace mcp

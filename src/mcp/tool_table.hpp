@@ -1,0 +1,58 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mcp/tool.hpp"
+#include "mcp/types.hpp"
+
+namespace mcp {
+
+// The tools a server offers: their list as "tools/list" writes it, page by
+// page, and the chain every call runs through.
+class ToolTable {
+ public:
+  // `middleware` wraps every call, its first entry outermost.
+  explicit ToolTable(std::vector<ToolMiddleware> middleware = {});
+
+  // Registers under tool.name; a later tool of the same name replaces it.
+  void Add(Tool tool, ToolHandler handler);
+  [[nodiscard]] bool empty() const { return entries_.empty(); }
+
+  // The result {"tools":[…]} of the tools whose names sort after `after`
+  // (all of them when `whole`); the modern form also says how long a client
+  // may keep it. Valid until the next call.
+  std::string_view List(bool modern, bool whole, const std::string& after = {});
+
+  // Runs the tool `request.name` through the chain; false when there is none.
+  // Argument numbers reach handlers as doubles whatever their written form,
+  // so 480 and 480.0 behave the same downstream.
+  bool Has(const std::string& name) const { return entries_.count(name) != 0; }
+  ToolResponse Call(CallToolRequest request);
+
+ private:
+  struct Entry {
+    Tool tool;
+    ToolHandler handler;
+    size_t listed_at[2] = {0, 0};  // where the definition starts in each form
+  };
+  // Every definition in name order, per form, so the page after any cursor is
+  // the head and a tail. Built on the first list after a change.
+  struct Listing {
+    std::string whole;
+    std::string page;  // the last page after a cursor
+  };
+  void Build(bool modern);
+
+  std::map<std::string, Entry> entries_;  // byte order of names
+  ToolMiddleware chain_;
+  Listing listed_[2];
+  bool current_[2] = {false, false};
+};
+
+// {"content":[{"type":"text","text":…},…]} and "isError":true when set.
+std::string ToolResultText(const CallToolResult& result);
+
+}  // namespace mcp
