@@ -8,6 +8,9 @@ set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 set(CMAKE_FIND_LIBRARY_PREFIXES lib)
 
 add_link_options(-static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
+# No link time in the PE header, so that one commit links to the same bytes
+# (dist/SHA256SUMS).
+add_link_options(-Wl,--no-insert-timestamp)
 # A console program for x86-64; wmain-free, the platform reads the wide
 # environment itself.
 add_link_options(-mconsole)

@@ -4,10 +4,16 @@
 # more than the C library, libm and the loader (x86-64 Linux, glibc 2.36 or
 # newer: the glibc it is linked against).
 #
+# With --arch aarch64 it cross-builds dist/orvane-mcp-linux-aarch64 the same
+# way with Debian's cross toolchain (installed when missing), from the arm64
+# builds of the same Debian packages (dpkg's foreign architecture arm64 is
+# added when missing). Build folder build-release-aarch64.
+#
 # The libraries come from Debian bookworm, pinned below: libcurl is built from
 # its Debian source package, trimmed to what the server uses; OpenSSL is
 # Debian's own static archives, taken from its -dev package. Each lands once
-# in the dependency cache (scripts/lib/dep-cache.sh, area "linux-static");
+# in the dependency cache (scripts/lib/dep-cache.sh, area "linux-static",
+# "linux-static-aarch64" for --arch aarch64);
 # with a warm cache no package is touched. The Brotli decoder is compiled by
 # the build itself from scripts/lib/brotli.sh's source.
 #
@@ -23,7 +29,18 @@ root=$PWD
 curl_pin=7.88.1-10+deb12u15
 openssl_pin=3.0.22-1~deb12u2
 
-build_dir=$root/build-release
+arch=x86_64
+if [ "${1:-}" = "--arch" ]; then arch=${2:-}; fi
+case "$arch" in
+  x86_64) deb_arch=amd64 suffix="" ;;
+  aarch64) deb_arch=arm64 suffix=-aarch64 ;;
+  *) echo "usage: $0 [--arch x86_64|aarch64]" >&2; exit 2 ;;
+esac
+triplet=$arch-linux-gnu
+cross=no
+[ "$(dpkg --print-architecture)" = "$deb_arch" ] || cross=yes
+
+build_dir=$root/build-release$suffix
 dist=$root/dist
 jobs=$(nproc)
 
@@ -48,6 +65,13 @@ source "$root/scripts/lib/ccache.sh"
 # --- Debian archive access, only on a cold cache ----------------------------
 
 prepare_apt() {
+  # apt fetches a foreign architecture's packages only once dpkg knows it.
+  if [ "$cross" = yes ] && ! dpkg --print-foreign-architectures | grep -qx "$deb_arch"; then
+    say "adding the foreign architecture $deb_arch to dpkg"
+    as_root dpkg --add-architecture "$deb_arch"
+    apt_sources_changed
+    apt_update
+  fi
   debian_source_prepare
   # What unpacking and building libcurl takes beyond the project's own needs.
   ensure_packages dpkg-dev libtool autoconf automake
@@ -59,9 +83,10 @@ prepare_apt() {
 # through scripts/lib/debian-source.sh), $2 = package, $3 = pin.
 resolve_version() {
   local kind=$1 package=$2 pin=$3 rows version suites
-  rows=$(apt-cache madison "$package" | awk -F'|' -v kind="$kind" -v pkg="$package" '
+  # A foreign architecture's rows name the package with its suffix.
+  rows=$(apt-cache madison "$package:$deb_arch" | awk -F'|' -v kind="$kind" -v pkg="$package" -v a="$deb_arch" '
     { gsub(/ /, "", $1); gsub(/ /, "", $2); n = split($3, w, " ") }
-    $1 == pkg && w[n] == kind { print $2 "\t" w[2] }')
+    ($1 == pkg || $1 == pkg ":" a) && w[n] == kind { print $2 "\t" w[2] }')
   [ -n "$rows" ] || die "the apt archive has no $package ($kind)"
   version=$pin
   if ! awk -F'\t' -v v="$pin" '$1 == v {found = 1} END {exit !found}' <<<"$rows"; then
@@ -92,19 +117,19 @@ fetch_dev_package() {
   fi
   say "fetching $package $version"
   scratch=$(mktemp -d -p "$scratch_root")
-  (cd "$scratch" && apt-get download "${apt_fetch[@]}" "$package=$version" >/dev/null)
+  (cd "$scratch" && apt-get download "${apt_fetch[@]}" "$package:$deb_arch=$version" >/dev/null)
   dest=$(dep_start "$name" "$version")
   mkdir -p "$dest/include" "$dest/lib"
   dpkg-deb -x "$scratch"/*.deb "$scratch/root"
   # One include directory: the multiarch headers (OpenSSL's configuration.h)
   # join the rest.
-  local multiarch=$scratch/root/usr/include/x86_64-linux-gnu
+  local multiarch=$scratch/root/usr/include/$triplet
   if [ -d "$multiarch" ]; then
     cp -a "$multiarch"/. "$dest/include/"
     rm -rf "$multiarch"
   fi
   cp -a "$scratch/root/usr/include"/. "$dest/include/"
-  cp -a "$scratch"/root/usr/lib/x86_64-linux-gnu/*.a "$dest/lib/"
+  cp -a "$scratch"/root/usr/lib/"$triplet"/*.a "$dest/lib/"
   dep_finish "$name" "$pin" "$version" "$package $version (Debian binary package, its static archives)"
   rm -rf "$scratch"
   echo "$dest"
@@ -137,7 +162,9 @@ build_curl() {
   (cd "$src" && autoreconf -fi >/dev/null 2>&1)
   (
     cd "$src"
-    ./configure -q --prefix="$dest" --disable-shared --enable-static --with-pic \
+    local host=()
+    [ "$cross" = no ] || host=(--host="$triplet")
+    ./configure -q "${host[@]}" --prefix="$dest" --disable-shared --enable-static --with-pic \
       --disable-dependency-tracking --disable-manual \
       --with-openssl="$openssl_dir" --without-zlib --without-brotli --without-zstd \
       --without-libpsl --without-libidn2 --without-nghttp2 --without-nghttp3 --without-ngtcp2 \
@@ -159,8 +186,9 @@ build_curl() {
 # The normal build's packages: the library targets are found on the system
 # first and then re-pointed at the static archives.
 bash scripts/setup.sh
+[ "$cross" = no ] || ensure_packages "g++-$triplet"
 
-dep_cache_area linux-static
+dep_cache_area "linux-static$suffix"
 openssl_dir=$(dep_lookup openssl "$openssl_pin")
 curl_dir=$(dep_lookup curl "$curl_pin")
 if [ -z "$openssl_dir" ] || [ -z "$curl_dir" ]; then
@@ -173,6 +201,7 @@ brotli_dir=$(brotli_source)
 # --- the server ------------------------------------------------------------
 
 ccache_launcher
+[ "$cross" = no ] || launcher+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-$arch.cmake")
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=OFF \
   -DORVANE_STATIC_RELEASE=ON \
   -DORVANE_STATIC_CURL_DIR="$curl_dir" \
@@ -182,16 +211,22 @@ cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS
 cmake --build "$build_dir" --target orvane-mcp -j"$jobs"
 
 mkdir -p "$dist"
-binary=$dist/orvane-mcp-linux-x86_64
+binary=$dist/orvane-mcp-linux-$arch
 cp "$build_dir/orvane-mcp" "$binary.tmp"
 mv "$binary.tmp" "$binary"
 
 # Anything beyond the C library, libm, the loader and the kernel's vDSO means
-# a dependency slipped back to a shared object.
-extra=$(ldd "$binary" | grep -vE '^\s*(linux-vdso\.so|libc\.so\.6|libm\.so\.6|/lib64/ld-linux-x86-64\.so)' || true)
+# a dependency slipped back to a shared object. ldd cannot load a foreign
+# binary; what it asks for directly is in its dynamic section.
+if [ "$cross" = no ]; then
+  extra=$(ldd "$binary" | grep -vE '^\s*(linux-vdso\.so|libc\.so\.6|libm\.so\.6|/lib64/ld-linux-x86-64\.so)' || true)
+else
+  extra=$("$triplet-readelf" -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
+    grep -vxE 'libc\.so\.6|libm\.so\.6|ld-linux-aarch64\.so\.1' || true)
+fi
 [ -z "$extra" ] || die "unexpected shared libraries in $binary:"$'\n'"$extra"
 
-(cd "$dist" && sha256sum "$(basename "$binary")" >SHA256SUMS)
+(cd "$dist" && sha256sum orvane-mcp-linux-* >SHA256SUMS)
 
 say "built $binary ($(stat -c %s "$binary") bytes) with:"
 for d in "$curl_dir" "$openssl_dir" "$brotli_dir"; do say "  $(dep_what "$d")"; done

@@ -1,6 +1,8 @@
 // One host session through an SDK's Client and StdioClientTransport: connect,
 // list the tools, a call that succeeds, one the open API refuses, an unknown
-// tool, close. The two TypeScript client generations share this shape.
+// tool, close. The two TypeScript client generations share this shape, and
+// so do the release's ways to start the server (tests/dist): `startAs` turns
+// the launch block of the bare binary into the one a host would use.
 import assert from 'node:assert/strict';
 
 import { refusedMessage, startWorld, toolNames, userInfoReply } from './harness.mjs';
@@ -20,9 +22,10 @@ export async function runSession({
   serverEnv = {},
   afterConnect = () => {},
   afterList = () => {},
+  startAs = (launch) => launch,
 }) {
   const world = await startWorld(serverEnv);
-  const transport = new StdioClientTransport({ ...world.launch, stderr: 'pipe' });
+  const transport = new StdioClientTransport({ ...(await startAs(world.launch)), stderr: 'pipe' });
   let stderr = '';
   transport.stderr?.on('data', (chunk) => (stderr += chunk));
   const client = new Client({ name: 'orvane-interop', version: '1.0.0' }, clientOptions);

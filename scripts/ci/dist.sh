@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# CI step for the release artifacts: builds dist/ (scripts/dist.sh), runs the
+# end-to-end suite against the aarch64 binary under qemu-user, unit-tests the
+# npm launcher, and drives the npm packages and the MCP Bundle the way hosts
+# start them (tests/dist). Non-interactive; installs what it needs.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+start=$(date +%s)
+
+# ensure_packages
+source scripts/lib/apt.sh
+ensure_packages qemu-user-static
+bash scripts/setup.sh
+bash scripts/dist.sh
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+cmake --build build --target e2e_tests orvane-fake-open-api -j"$(nproc)"
+
+# The suite starts the server by a path; this one runs the aarch64 binary
+# under qemu with the cross toolchain's C library. Every case holds there:
+# qemu passes signals, pipes and exit statuses through, and the memory
+# bounds that read /proc (qemu's own figures then) leave room enough.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat >"$work/orvane-mcp-aarch64" <<SH
+#!/bin/sh
+exec /usr/bin/qemu-aarch64-static -L /usr/aarch64-linux-gnu "$root/dist/orvane-mcp-linux-aarch64" "\$@"
+SH
+chmod +x "$work/orvane-mcp-aarch64"
+echo "== end-to-end tests against orvane-mcp-linux-aarch64 under qemu"
+ORVANE_MCP_BINARY="$work/orvane-mcp-aarch64" ./build/tests/e2e_tests --gtest_brief=1
+
+echo "== the npm launcher"
+node --test --test-reporter=tap tests/dist/launcher.test.mjs
+
+echo "== the npm packages and the bundle as hosts start them"
+bash tests/interop/run.sh install
+ORVANE_DIST="$root/dist" ORVANE_MCP_BINARY="$root/dist/orvane-mcp-linux-x86_64" \
+  ORVANE_FAKE_OPEN_API="$root/build/orvane-fake-open-api" \
+  bash tests/interop/run.sh test ../dist/hosts.test.mjs
+
+echo "dist step took $(($(date +%s) - start)) s"
