@@ -108,17 +108,21 @@ test('a server ended by a signal ends the launcher by the same signal', { skip: 
   assert.equal(run.signal, 'SIGTERM');
 });
 
-test('SIGTERM and SIGINT sent to the launcher reach the server', { skip: !posixBuild }, async () => {
+test('SIGTERM and SIGINT sent to the launcher reach the server', { skip: !posixBuild, timeout: 60000 }, async () => {
   for (const signal of ['SIGTERM', 'SIGINT']) {
     const launcher = install(`trap 'echo got ${signal}; exit 0' ${signal.slice(3)}; echo ready; ` +
-      'while :; do sleep 0.05; done');
+      // Bounded, so that a signal lost on the way cannot keep the pipe
+      // (and this test file) open for ever.
+      'i=0; while [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; exit 3');
     const child = spawn(process.execPath, [launcher], { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     child.stdout.on('data', (chunk) => {
       out += chunk;
       if (out === 'ready\n') child.kill(signal);
     });
-    const [code] = await once(child, 'exit');
+    // 'close', not 'exit': the server's last line may still be in the pipe
+    // when the launcher has already ended.
+    const [code] = await once(child, 'close');
     assert.equal(out, `ready\ngot ${signal}\n`);
     assert.equal(code, 0);
   }

@@ -29,9 +29,14 @@ function findBinary() {
 const forwarded = ['SIGINT', 'SIGTERM', 'SIGHUP'];
 
 function runChild(binary, args) {
-  const child = spawn(binary, args, { stdio: 'inherit', windowsHide: true });
+  // The handlers are in place before the child exists: a host may signal as
+  // soon as the server has spoken, before this script reaches its next line,
+  // and the default action would end us and leave the server running. A
+  // handler only runs once this script has returned, so `child` is set then.
+  let child;
   const relay = (signal) => child.kill(signal);
   if (process.platform !== 'win32') for (const s of forwarded) process.on(s, relay);
+  child = spawn(binary, args, { stdio: 'inherit', windowsHide: true });
   child.on('error', (error) => fail(`orvane-mcp: cannot start ${binary}: ${error.message}`));
   child.on('exit', (code, signal) => {
     if (signal) {
