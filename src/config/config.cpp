@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <charconv>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "platform/platform.hpp"
 
@@ -64,15 +66,15 @@ std::string EnvNameFor(const std::string& dotted_key) {
 
 // The file goes through the platform's read so that a path in any script
 // opens on every system; the narrow-string file APIs would take it in the
-// system's legacy code page on Windows.
-base::Status LoadStore() {
+// system's legacy code page on Windows. The file read; "" when there is none.
+base::Result<std::string> LoadStore() {
   g_store = toml::table{};  // a start-up without a file sees no earlier file's keys
   std::string path = platform::GetEnv("ORVANE_CONFIG");
   const bool named = !path.empty();
   if (!named) path = "config.toml";
   platform::FileRead file = platform::ReadFile(path, kConfigFileLimit);
   if (file.not_found) {
-    if (!named) return base::Ok{};
+    if (!named) return std::string();
     return base::Fail("config file " + path + " (named by ORVANE_CONFIG): no such file");
   }
   if (file.error) return base::Fail("config file cannot be read: " + *file.error);
@@ -88,7 +90,7 @@ base::Status LoadStore() {
          << err.source().begin.line << ", column " << err.source().begin.column << ")";
     return base::Fail(line.str());
   }
-  return base::Ok{};
+  return path;
 }
 
 // A count of bytes from the environment (digits) or the file (an integer, or
@@ -126,7 +128,9 @@ const Settings& Current() {
 }
 
 base::Status Load() {
-  if (base::Status loaded = LoadStore(); !loaded) return loaded;
+  base::Result<std::string> file = LoadStore();
+  if (!file) return base::Fail(file.error());
+  g_settings.config_file = std::move(file).value();
   g_settings.app_id = platform::GetEnv("APP_ID");
   g_settings.app_secret = platform::GetEnv("APP_SECRET");
   g_settings.source_dir = platform::GetEnv("SOURCE_DIR");

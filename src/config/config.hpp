@@ -14,6 +14,7 @@ struct Settings {
   std::string source_dir;
   std::string token_cache_key;   // raw key bytes of the token cache
   std::string open_api_ca_file;  // extra trusted CAs for HTTPS to the open API
+  std::string config_file;       // the file the store was read from; "" when none
   // Largest open API reply taken, decoded (kMaxReplyBytesKey).
   std::uint64_t open_api_max_reply_bytes = kDefaultMaxReplyBytes;
 
@@ -29,7 +30,8 @@ const Settings& Current();
 
 // Loads the configuration store (the file named by ORVANE_CONFIG, else
 // ./config.toml when it exists) and fills the settings from the environment
-// and the store. Fails with the error line for a named file that is missing, a
+// and the store; config_file names the file read, so whoever shows it shows
+// the one the settings came from. Fails with the error line for a named file that is missing, a
 // file that cannot be read (not a regular file, larger than 1 MiB), a file
 // that is not valid TOML (a key of 64 parts or more among it), or a reply
 // limit that is not a whole number of bytes from 1 to kMostMaxReplyBytes;

@@ -129,4 +129,22 @@ struct LockAttempt {
 // that is not a regular file is kUnavailable at once.
 LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait);
 
+// Whether files can be made in the directory at `path`, found out by creating
+// and removing a file of its own there: permission bits alone do not tell
+// (read-only mounts, access lists, a full disk). The path is taken as the
+// other file functions take it, so a name outside ASCII is the same directory
+// here as for them on every system.
+enum class DirectoryAccess {
+  kWritable,
+  kMissing,       // nothing can be found under the name
+  kNotDirectory,  // something else is there
+  kCannotCreate,  // no file can be made in it
+  kCannotRemove,  // a file made in it cannot be removed
+};
+struct DirectoryProbe {
+  DirectoryAccess access = DirectoryAccess::kMissing;
+  std::string error;  // the system's text, where it has one
+};
+DirectoryProbe ProbeWritableDirectory(const std::string& path);
+
 }  // namespace platform

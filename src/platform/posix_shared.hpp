@@ -1,8 +1,8 @@
 #pragma once
 
-// What the two POSIX sources of this room share (platform_posix.cpp: streams,
-// stop, environment; files_posix.cpp: files). Not part of the room's
-// interface.
+// What the POSIX sources of this room share (platform_posix.cpp: streams,
+// stop, environment; files_posix.cpp: files; directory_posix.cpp: the probe
+// of a directory). Not part of the room's interface.
 
 #include <string>
 #include <string_view>

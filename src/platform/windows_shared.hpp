@@ -1,8 +1,8 @@
 #pragma once
 
-// What the two Windows sources of this room share (platform_windows.cpp:
-// streams, stop, environment; files_windows.cpp: files). Not part of the
-// room's interface.
+// What the Windows sources of this room share (platform_windows.cpp:
+// streams, stop, environment; files_windows.cpp: files; directory_windows.cpp:
+// the probe of a directory). Not part of the room's interface.
 
 #include <windows.h>
 

@@ -3,16 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <iomanip>
-#include <optional>
 #include <ostream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -117,20 +112,15 @@ class Report {
   bool failed_ = false;
 };
 
-// The file the configuration load reads, or "" when it reads none.
-std::string ConfigPath() {
-  if (std::string named = platform::GetEnv("ORVANE_CONFIG"); !named.empty()) return named;
-  std::error_code ec;
-  return std::filesystem::exists("config.toml", ec) ? "config.toml" : "";
-}
-
+// The file named is the one the load read, asked of the configuration, so
+// the check never names another file than the server's start-up takes.
 bool CheckConfigFile(Report& report) {
-  const std::string path = ConfigPath();
   if (base::Status loaded = config::Load(); !loaded) {
     report.Fail("config file",
                 loaded.error() + "; correct the file or point ORVANE_CONFIG elsewhere");
     return false;
   }
+  const std::string& path = config::Current().config_file;
   report.Ok("config file", path.empty() ? "none; settings come from the environment only" : path);
   return true;
 }
@@ -217,41 +207,33 @@ bool CheckCacheKey(Report& report) {
   return true;
 }
 
-// Creates and removes a file of its own in `dir`: permission bits alone do
-// not tell whether a write succeeds (read-only mounts, ACLs, a full disk).
-std::optional<std::string> WriteProbe(const std::filesystem::path& dir) {
-  std::random_device random;
-  const std::filesystem::path probe =
-      dir / (".orvane-mcp-check-" + std::to_string(random()) + ".tmp");
-  {
-    std::ofstream out(probe, std::ios::binary);
-    if (!(out << "check" << std::flush)) return "cannot create a file there";
-  }
-  std::error_code ec;
-  std::filesystem::remove(probe, ec);
-  if (ec) return "a file created there cannot be removed: " + ec.message();
-  return std::nullopt;
-}
-
+// Probed through the platform room, which opens the token cache too: a path
+// outside ASCII names the same directory for both on every system.
 bool CheckSourceDir(Report& report) {
   const std::string configured = config::Current().source_dir;
   const std::string shown = configured.empty() ? "working directory" : configured;
-  const std::filesystem::path dir = configured.empty() ? "." : configured;
-  std::error_code ec;
-  if (!std::filesystem::exists(dir, ec)) {
-    report.Fail("SOURCE_DIR", shown + " does not exist; create it (it is never created for you)");
-    return false;
+  const platform::DirectoryProbe probe =
+      platform::ProbeWritableDirectory(configured.empty() ? "." : configured);
+  const std::string writable = "; make it writable for this user";
+  switch (probe.access) {
+    case platform::DirectoryAccess::kWritable:
+      report.Ok("SOURCE_DIR", shown + " is writable");
+      return true;
+    case platform::DirectoryAccess::kMissing:
+      report.Fail("SOURCE_DIR", shown + " does not exist; create it (it is never created for you)");
+      return false;
+    case platform::DirectoryAccess::kNotDirectory:
+      report.Fail("SOURCE_DIR", shown + " is not a directory; point SOURCE_DIR at one");
+      return false;
+    case platform::DirectoryAccess::kCannotCreate:
+      report.Fail("SOURCE_DIR", shown + ": cannot create a file there" + writable);
+      return false;
+    case platform::DirectoryAccess::kCannotRemove:
+      report.Fail("SOURCE_DIR",
+                  shown + ": a file created there cannot be removed: " + probe.error + writable);
+      return false;
   }
-  if (!std::filesystem::is_directory(dir, ec)) {
-    report.Fail("SOURCE_DIR", shown + " is not a directory; point SOURCE_DIR at one");
-    return false;
-  }
-  if (auto fault = WriteProbe(dir)) {
-    report.Fail("SOURCE_DIR", shown + ": " + *fault + "; make it writable for this user");
-    return false;
-  }
-  report.Ok("SOURCE_DIR", shown + " is writable");
-  return true;
+  return false;
 }
 
 // One "tools/call" through the assembled server, as a client's would go.

@@ -92,6 +92,7 @@ TEST_F(ConfigStore, FileKeysAndTheirVariables) {
     EXPECT_EQ(config::OpenApiHost(), c.host);
     EXPECT_EQ(config::Current().token_cache_key, c.key);
     EXPECT_EQ(config::Current().open_api_ca_file, c.ca_file);
+    EXPECT_EQ(config::Current().config_file, c.file != nullptr ? "config.toml" : "");
   }
 }
 
@@ -106,6 +107,7 @@ TEST_F(ConfigStore, NamedFileUnderANonAsciiFolder) {
 
   ASSERT_TRUE(config::Load());
   EXPECT_EQ(config::OpenApiHost(), "https://named.example");
+  EXPECT_EQ(config::Current().config_file, std::string(utf8.begin(), utf8.end()));
 }
 
 TEST_F(ConfigStore, ReplyLimitIsAWholeNumberOfBytesAboveZero) {

@@ -12,6 +12,7 @@
 
 #include "common/crypto/aes_gcm.hpp"
 #include "e2e/process_fixture.hpp"
+#include "e2e/source_dir_fixture.hpp"
 #include "support/fake_open_api.hpp"
 
 namespace {
@@ -46,8 +47,8 @@ class CommandLine : public ::testing::Test {
 
   // The base environment of a working setup, changed by `changes`: a value
   // replaces, nullopt removes.
-  Outcome Start(std::vector<std::string> args,
-                const std::map<std::string, std::optional<std::string>>& changes = {}) {
+  std::map<std::string, std::string> Env(
+      const std::map<std::string, std::optional<std::string>>& changes) const {
     std::map<std::string, std::string> env = {
         {"APP_ID", "cli-app"},       {"APP_SECRET", kSecret},
         {"SOURCE_DIR", dir_.path()}, {"OPENAPI_HOST", api_.BaseUrl()},
@@ -60,7 +61,12 @@ class CommandLine : public ::testing::Test {
         env.erase(name);
       }
     }
-    testsupport::ServerProcess::Options options{ORVANE_MCP_BINARY, env, dir_.path()};
+    return env;
+  }
+
+  Outcome Start(std::vector<std::string> args,
+                const std::map<std::string, std::optional<std::string>>& changes = {}) {
+    testsupport::ServerProcess::Options options{ORVANE_MCP_BINARY, Env(changes), dir_.path()};
     options.args = std::move(args);
     testsupport::ServerProcess process(options);
     Outcome run;
@@ -138,6 +144,37 @@ TEST_F(CommandLine, CheckPassesOnAWorkingSetupAndLeavesATokenCached) {
     names_left.insert(entry.path().filename().string());
   }
   EXPECT_EQ(names_left, (std::set<std::string>{"access_token.json", "access_token.json.lock"}));
+}
+
+// A SOURCE_DIR named outside ASCII, as a user's folder often is: the check
+// probes it as the server's token cache opens it, so where the server keeps
+// its token the check passes, on every system.
+TEST_F(CommandLine, CheckAndTheServerAgreeOnASourceDirOutsideAscii) {
+  for (const std::string name : {"réglages", "令牌 缓存"}) {
+    SCOPED_TRACE(name);
+    const std::string source_dir = dir_.path() + "/" + name;
+    ASSERT_TRUE(std::filesystem::create_directory(source_dir));
+    api_.ClearRequests();
+    {
+      e2e::TempDir cwd;
+      auto server = e2e::Spawn(ORVANE_MCP_BINARY, cwd, Env({{"SOURCE_DIR", source_dir}}));
+      ASSERT_EQ(server->ReadLine(), e2e::kBanner);
+      const auto answer = server->Call(
+          R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_user_info"}})");
+      ASSERT_TRUE(answer.has_value());
+      EXPECT_NE(answer->find("cli-account"), std::string::npos) << *answer;
+      EXPECT_EQ(answer->find("isError"), std::string::npos) << *answer;
+    }
+    EXPECT_TRUE(std::filesystem::exists(source_dir + "/access_token.json"));
+
+    const Outcome run = Start({"--check"}, {{"SOURCE_DIR", source_dir}});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("ok    SOURCE_DIR: " + source_dir + " is writable\n"), std::string::npos)
+        << run.out;
+    // The check took the token the server cached there.
+    EXPECT_EQ(api_.RequestsTo("/open/v1/access_token").size(), 1u);
+    EXPECT_EQ(api_.RequestsTo("/open/v1/user_info").size(), 2u);
+  }
 }
 
 TEST_F(CommandLine, CheckReadsAValidCachedTokenWithoutFetchingOne) {
@@ -232,6 +269,22 @@ TEST_F(CommandLine, CheckNamesEachFaultAndHowToFixIt) {
     ExpectNoSecret(run);
   }
   EXPECT_TRUE(api_.RequestsTo("/open/v1/user_info").empty());
+}
+
+// Permission bits alone would pass a read-only mount, and root writes past
+// them: only a file actually made there tells.
+TEST_F(CommandLine, CheckNamesASourceDirWhereNoFileCanBeMade) {
+  const std::string source_dir = dir_.path() + "/read-only";
+  ASSERT_TRUE(std::filesystem::create_directory(source_dir));
+  e2e::ReadOnlyDir read_only(source_dir);
+  if (!read_only.ok()) GTEST_SKIP() << "no read-only directory can be made here";
+  const Outcome run = Start({"--check"}, {{"SOURCE_DIR", source_dir}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("FAIL  SOURCE_DIR: " + source_dir +
+                         ": cannot create a file there; make it writable for this user\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("skip  access token:"), std::string::npos) << run.out;
 }
 
 TEST_F(CommandLine, CheckReportsTheOpenApisRefusals) {

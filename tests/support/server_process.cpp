@@ -138,6 +138,11 @@ ServerProcess::ServerProcess(Options options) : impl_(std::make_unique<Impl>()) 
     for (const char* name : kLauncherVariables) {
       if (const char* value = std::getenv(name)) env.emplace(name, value);
     }
+    // wine reads the Unix side's text (the environment, file names) in the
+    // locale's character set; without a locale it takes ASCII and drops the
+    // high bit of every other byte, so a UTF-8 path would reach the server
+    // as another name.
+    env.emplace("LC_CTYPE", "C.UTF-8");
   }
   std::vector<std::string> env_text;
   for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
