@@ -9,6 +9,27 @@ namespace {
 
 constexpr const char* kProtocolVersion = "2024-11-05";
 
+// The call the params ask for; their arguments and _meta move into it.
+CallToolRequest ToolCallOf(Incoming& request) {
+  CallToolRequest call;
+  if (jsonrpc::PlainRequest* plain = request.plain) {
+    call.name = plain->name;
+    call.arguments = std::move(plain->arguments);
+    if (plain->meta) call.meta = std::move(*plain->meta);
+    return call;
+  }
+  call.name = TextMember(request.params, "name");
+  if (request.params.is_object()) {
+    auto arguments = request.params.find("arguments");
+    if (arguments != request.params.end() && !arguments->is_null()) {
+      call.arguments = std::move(*arguments);
+    }
+    auto meta = request.params.find("_meta");
+    if (meta != request.params.end()) call.meta = std::move(*meta);
+  }
+  return call;
+}
+
 }  // namespace
 
 Answer Initialize(ServerCore& core, Incoming& request) {
@@ -76,18 +97,10 @@ Answer ListTools(ServerCore& core, Incoming& request) {
 }
 
 Answer CallTool(ServerCore& core, Incoming& request) {
-  CallToolRequest call;
-  call.name = TextMember(request.params, "name");
+  CallToolRequest call = ToolCallOf(request);
   if (!core.tools.Has(call.name)) {
     return ErrorAnswer(request, jsonrpc::kInvalidParams,
                        "tool '" + call.name + "' not found: tool not found");
-  }
-  if (request.params.is_object()) {
-    auto arguments = request.params.find("arguments");
-    if (arguments != request.params.end() && !arguments->is_null()) {
-      call.arguments = std::move(*arguments);
-    }
-    call.meta = Member(request.params, "_meta");
   }
   ToolResponse response = core.tools.Call(std::move(call));
   if (response.error) return ErrorAnswer(request, jsonrpc::kInternalError, *response.error);
