@@ -33,22 +33,26 @@ CallToolRequest ToolCallOf(Incoming& request) {
 }  // namespace
 
 Answer Initialize(ServerCore& core, Incoming& request) {
-  OrderedJson capabilities = OrderedJson::object();
-  if (core.settings.logging) capabilities["logging"] = OrderedJson::object();
+  // Written member by member, in the order a document would have them.
+  std::string result = R"({"protocolVersion":")";
+  result += kProtocolVersion;
+  result += R"(","capabilities":{)";
+  const auto member = [&result](std::string_view text) {
+    if (result.back() != '{') result += ',';
+    result += text;
+  };
+  if (core.settings.logging) member(R"("logging":{})");
   if (core.settings.has_resources) {
-    OrderedJson resources = OrderedJson::object();
-    if (core.settings.resources_subscribe) resources["subscribe"] = true;
-    if (core.settings.resources_list_changed) resources["listChanged"] = true;
-    capabilities["resources"] = std::move(resources);
+    member(R"("resources":{)");
+    if (core.settings.resources_subscribe) member(R"("subscribe":true)");
+    if (core.settings.resources_list_changed) member(R"("listChanged":true)");
+    result += '}';
   }
-  if (!core.tools.empty()) capabilities["tools"] = OrderedJson::object();
-
-  OrderedJson result;
-  result["protocolVersion"] = kProtocolVersion;
-  result["capabilities"] = std::move(capabilities);
-  result["serverInfo"]["name"] = core.name;
-  result["serverInfo"]["version"] = core.version;
-  return ResultAnswer(request, jsonrpc::Dump(result));
+  if (!core.tools.empty()) member(R"("tools":{})");
+  result += R"(},"serverInfo":)";
+  result += core.server_info;
+  result += '}';
+  return ResultAnswer(request, result);
 }
 
 Answer Ping(ServerCore&, Incoming& request) {

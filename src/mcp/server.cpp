@@ -40,12 +40,14 @@ Server::Server(std::string name, std::string version, std::initializer_list<Serv
     : impl_(std::make_shared<Impl>()) {
   for (const ServerOption& option : options) option(impl_->settings);
   impl_->tools = ToolTable(impl_->settings.middleware);
-  OrderedJson info = {{"name", name}, {"version", version}};
-  impl_->server_info = jsonrpc::Dump(info);
-  impl_->era_tail = R"("resultType":"complete","_meta":{"io.modelcontextprotocol/serverInfo":)" +
-                    impl_->server_info + "}";
-  impl_->name = std::move(name);
-  impl_->version = std::move(version);
+  std::string& info = impl_->server_info;
+  info = R"({"name":)";
+  jsonrpc::AppendQuoted(info, name);
+  info += R"(,"version":)";
+  jsonrpc::AppendQuoted(info, version);
+  info += '}';
+  impl_->era_tail =
+      R"("resultType":"complete","_meta":{"io.modelcontextprotocol/serverInfo":)" + info + "}";
 }
 
 void Server::AddTool(Tool tool, ToolHandler handler) {

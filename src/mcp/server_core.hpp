@@ -14,8 +14,6 @@ namespace mcp {
 // and tools, and the one piece of state a modern session keeps on stdio, the
 // subscriptions still open.
 struct ServerCore {
-  std::string name;
-  std::string version;
   ServerSettings settings;
   ToolTable tools;
   std::string server_info;  // {"name":…,"version":…}
