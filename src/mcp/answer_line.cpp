@@ -8,19 +8,19 @@ namespace {
 
 // The answer's fixed head up to the id; the id is written as it was read.
 // `room` leaves space for the rest and the line feed the writer adds.
-std::string LineHead(std::string_view id_text, size_t room) {
+void LineHead(std::string& line, std::string_view id_text, size_t room) {
   constexpr std::string_view kHead = R"({"jsonrpc":"2.0","id":)";
-  std::string line;
+  line.clear();
   line.reserve(kHead.size() + id_text.size() + room);
   line += kHead;
   line += id_text;
-  return line;
 }
 
 }  // namespace
 
-std::string ResultLine(std::string_view id_text, std::string_view result, std::string_view tail) {
-  std::string line = LineHead(id_text, result.size() + tail.size() + 14);
+void WriteResultLine(std::string& line, std::string_view id_text, std::string_view result,
+                     std::string_view tail) {
+  LineHead(line, id_text, result.size() + tail.size() + 14);
   line += R"(,"result":)";
   if (tail.empty()) {
     line += result;
@@ -32,12 +32,11 @@ std::string ResultLine(std::string_view id_text, std::string_view result, std::s
     line += '}';
   }
   line += '}';
-  return line;
 }
 
-std::string ErrorLine(std::string_view id_text, int code, std::string_view message,
-                      std::string_view data) {
-  std::string line = LineHead(id_text, message.size() + data.size() + 56);
+void WriteErrorLine(std::string& line, std::string_view id_text, int code, std::string_view message,
+                    std::string_view data) {
+  LineHead(line, id_text, message.size() + data.size() + 56);
   line += R"(,"error":{"code":)";
   line += std::to_string(code);
   line += R"(,"message":)";
@@ -47,6 +46,18 @@ std::string ErrorLine(std::string_view id_text, int code, std::string_view messa
     line += data;
   }
   line += "}}";
+}
+
+std::string ResultLine(std::string_view id_text, std::string_view result, std::string_view tail) {
+  std::string line;
+  WriteResultLine(line, id_text, result, tail);
+  return line;
+}
+
+std::string ErrorLine(std::string_view id_text, int code, std::string_view message,
+                      std::string_view data) {
+  std::string line;
+  WriteErrorLine(line, id_text, code, message, data);
   return line;
 }
 
@@ -58,13 +69,15 @@ std::string IdText(const Json& id) {
 
 namespace mcp {
 
-std::string ResultAnswer(const Incoming& request, std::string_view result) {
-  return jsonrpc::ResultLine(request.id_text, result, request.era_tail);
+std::string ResultAnswer(Incoming& request, std::string_view result) {
+  jsonrpc::WriteResultLine(request.line, request.id_text, result, request.era_tail);
+  return std::move(request.line);
 }
 
-std::string ErrorAnswer(const Incoming& request, int code, std::string_view message,
+std::string ErrorAnswer(Incoming& request, int code, std::string_view message,
                         std::string_view data) {
-  return jsonrpc::ErrorLine(request.id_text, code, message, data);
+  jsonrpc::WriteErrorLine(request.line, request.id_text, code, message, data);
+  return std::move(request.line);
 }
 
 }  // namespace mcp

@@ -59,5 +59,11 @@ std::string ResultLine(std::string_view id_text, std::string_view result,
                        std::string_view tail = {});
 std::string ErrorLine(std::string_view id_text, int code, std::string_view message,
                       std::string_view data = {});
+// The same written over `line`, whose storage is kept: a line reused from
+// answer to answer allocates only when an answer outgrows it.
+void WriteResultLine(std::string& line, std::string_view id_text, std::string_view result,
+                     std::string_view tail = {});
+void WriteErrorLine(std::string& line, std::string_view id_text, int code, std::string_view message,
+                    std::string_view data = {});
 
 }  // namespace mcp::jsonrpc

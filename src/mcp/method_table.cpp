@@ -66,10 +66,10 @@ bool IsModernId(std::string_view id_text) {
 }
 
 bool Has(const ServerCore& core, std::string_view capability) {
+  if (capability.empty()) return true;
   if (capability == "tools") return !core.tools.empty();
   if (capability == "resources") return core.settings.has_resources;
-  if (capability == "logging") return core.settings.logging;
-  return capability.empty();
+  return capability == "logging" && core.settings.logging;
 }
 
 }  // namespace
@@ -86,15 +86,21 @@ Answer Dispatch(ServerCore& core, Incoming& request) {
   const MethodRow* row = FindRow(request.method);
   const Handler handler = row == nullptr ? nullptr : request.modern ? row->modern : row->legacy;
   if (handler == nullptr) {
-    return ErrorAnswer(request, jsonrpc::kMethodNotFound,
-                       "Method " + request.method + " not found");
+    std::string message = "Method ";
+    message += request.method;
+    message += " not found";
+    return ErrorAnswer(request, jsonrpc::kMethodNotFound, message);
   }
-  if (row->decoded) {
+  // What the plain reader takes from params fits every row, see Incoming.
+  if (row->decoded && request.plain == nullptr) {
     if (base::Status fits = CheckParams(request.params, row->params); !fits) {
       // The modern era names a misfit param by its own code.
       const int code = request.modern ? jsonrpc::kInvalidParams : jsonrpc::kInvalidRequest;
-      return ErrorAnswer(request, code,
-                         "unparsable " + request.method + " request: " + fits.error());
+      std::string message = "unparsable ";
+      message += request.method;
+      message += " request: ";
+      message += fits.error();
+      return ErrorAnswer(request, code, message);
     }
   }
   if (!Has(core, row->capability)) {

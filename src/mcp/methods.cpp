@@ -9,25 +9,50 @@ namespace {
 
 constexpr const char* kProtocolVersion = "2024-11-05";
 
+// The call the params ask for; their arguments and _meta move into it.
+CallToolRequest ToolCallOf(Incoming& request) {
+  CallToolRequest call;
+  if (jsonrpc::PlainRequest* plain = request.plain) {
+    call.name = plain->name;
+    call.arguments = std::move(plain->arguments);
+    if (plain->meta) call.meta = std::move(*plain->meta);
+    return call;
+  }
+  call.name = TextMember(request.params, "name");
+  if (request.params.is_object()) {
+    auto arguments = request.params.find("arguments");
+    if (arguments != request.params.end() && !arguments->is_null()) {
+      call.arguments = std::move(*arguments);
+    }
+    auto meta = request.params.find("_meta");
+    if (meta != request.params.end()) call.meta = std::move(*meta);
+  }
+  return call;
+}
+
 }  // namespace
 
 Answer Initialize(ServerCore& core, Incoming& request) {
-  OrderedJson capabilities = OrderedJson::object();
-  if (core.settings.logging) capabilities["logging"] = OrderedJson::object();
+  // Written member by member, in the order a document would have them.
+  std::string result = R"({"protocolVersion":")";
+  result += kProtocolVersion;
+  result += R"(","capabilities":{)";
+  const auto member = [&result](std::string_view text) {
+    if (result.back() != '{') result += ',';
+    result += text;
+  };
+  if (core.settings.logging) member(R"("logging":{})");
   if (core.settings.has_resources) {
-    OrderedJson resources = OrderedJson::object();
-    if (core.settings.resources_subscribe) resources["subscribe"] = true;
-    if (core.settings.resources_list_changed) resources["listChanged"] = true;
-    capabilities["resources"] = std::move(resources);
+    member(R"("resources":{)");
+    if (core.settings.resources_subscribe) member(R"("subscribe":true)");
+    if (core.settings.resources_list_changed) member(R"("listChanged":true)");
+    result += '}';
   }
-  if (!core.tools.empty()) capabilities["tools"] = OrderedJson::object();
-
-  OrderedJson result;
-  result["protocolVersion"] = kProtocolVersion;
-  result["capabilities"] = std::move(capabilities);
-  result["serverInfo"]["name"] = core.name;
-  result["serverInfo"]["version"] = core.version;
-  return ResultAnswer(request, jsonrpc::Dump(result));
+  if (!core.tools.empty()) member(R"("tools":{})");
+  result += R"(},"serverInfo":)";
+  result += core.server_info;
+  result += '}';
+  return ResultAnswer(request, result);
 }
 
 Answer Ping(ServerCore&, Incoming& request) {
@@ -76,18 +101,10 @@ Answer ListTools(ServerCore& core, Incoming& request) {
 }
 
 Answer CallTool(ServerCore& core, Incoming& request) {
-  CallToolRequest call;
-  call.name = TextMember(request.params, "name");
+  CallToolRequest call = ToolCallOf(request);
   if (!core.tools.Has(call.name)) {
     return ErrorAnswer(request, jsonrpc::kInvalidParams,
                        "tool '" + call.name + "' not found: tool not found");
-  }
-  if (request.params.is_object()) {
-    auto arguments = request.params.find("arguments");
-    if (arguments != request.params.end() && !arguments->is_null()) {
-      call.arguments = std::move(*arguments);
-    }
-    call.meta = Member(request.params, "_meta");
   }
   ToolResponse response = core.tools.Call(std::move(call));
   if (response.error) return ErrorAnswer(request, jsonrpc::kInternalError, *response.error);

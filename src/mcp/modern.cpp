@@ -1,5 +1,6 @@
 #include "mcp/json_rpc.hpp"
 #include "mcp/logging_levels.hpp"
+#include "mcp/request_shape.hpp"
 #include "mcp/server_core.hpp"
 
 namespace mcp {
@@ -24,18 +25,19 @@ constexpr std::string_view kInstructions =
     "returned address or id to the tool that needs the material. delete_* tools cannot be "
     "undone. Every call spends the account's quota; get_user_duration shows what is left.";
 
-const Json& MetaOf(const Json& params) {
+const Json& MetaOf(const Incoming& request) {
   static const Json absent;
-  if (!params.is_object()) return absent;
-  auto meta = params.find("_meta");
-  return meta == params.end() || !meta->is_object() ? absent : *meta;
+  if (const jsonrpc::PlainRequest* plain = request.plain)
+    return plain->meta ? *plain->meta : absent;
+  const Json& meta = Member(request.params, "_meta");
+  return meta.is_object() ? meta : absent;
 }
 
-std::string Refused(const Incoming& request, std::string_view message) {
+std::string Refused(Incoming& request, std::string_view message) {
   return ErrorAnswer(request, jsonrpc::kInvalidParams, message);
 }
 
-std::string UnsupportedVersion(const Incoming& request, const Json& requested) {
+std::string UnsupportedVersion(Incoming& request, const Json& requested) {
   std::string data = R"({"supported":[")";
   data += kModernVersion;
   data += R"("],"requested":)";
@@ -47,12 +49,12 @@ std::string UnsupportedVersion(const Incoming& request, const Json& requested) {
 
 }  // namespace
 
-bool IsModern(const Json& params) {
-  return MetaOf(params).contains(kVersionKey);
+bool IsModern(const Incoming& request) {
+  return MetaOf(request).contains(kVersionKey);
 }
 
-base::Status CheckModernMeta(const Incoming& request) {
-  const Json& meta = MetaOf(request.params);
+base::Status CheckModernMeta(Incoming& request) {
+  const Json& meta = MetaOf(request);
   const Json& version = meta.at(kVersionKey);
   if (!version.is_string()) {
     return base::Fail(
@@ -96,8 +98,11 @@ Answer Discover(ServerCore& core, Incoming& request) {
 // cancelled or the input ends.
 Answer Listen(ServerCore& core, Incoming& request) {
   core.listening.emplace_back(Json::parse(request.id_text, nullptr, false), request.id_text);
-  return R"({"jsonrpc":"2.0","method":"notifications/subscriptions/acknowledged","params":{"_meta":{"io.modelcontextprotocol/subscriptionId":)" +
-         request.id_text + R"(},"notifications":{}}})";
+  std::string line =
+      R"({"jsonrpc":"2.0","method":"notifications/subscriptions/acknowledged","params":{"_meta":{"io.modelcontextprotocol/subscriptionId":)";
+  line += request.id_text;
+  line += R"(},"notifications":{}}})";
+  return line;
 }
 
 }  // namespace mcp

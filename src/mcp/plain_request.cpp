@@ -1,24 +1,30 @@
 #include "mcp/json_rpc.hpp"
 
+#include <array>
+
 #include "base/json_read.hpp"
 
 namespace mcp::jsonrpc {
 namespace {
+
+// The bytes a plain text holds: printable ASCII but the quote and the
+// backslash. One look-up a byte, as every text of a request passes here.
+constexpr std::array<bool, 256> kPlainByte = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c <= 0x7E; ++c) plain[c] = c != '"' && c != '\\';
+  return plain;
+}();
 
 // A text of printable ASCII without escapes at line[at], which must be its
 // opening quote; on success `at` is just past the closing quote.
 std::optional<std::string_view> PlainText(std::string_view line, size_t& at) {
   if (at >= line.size() || line[at] != '"') return std::nullopt;
   const size_t start = at + 1;
-  for (size_t i = start; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '"') {
-      at = i + 1;
-      return line.substr(start, i - start);
-    }
-    if (c < 0x20 || c > 0x7E || c == '\\') return std::nullopt;
-  }
-  return std::nullopt;
+  size_t end = start;
+  while (end < line.size() && kPlainByte[static_cast<unsigned char>(line[end])]) ++end;
+  if (end >= line.size() || line[end] != '"') return std::nullopt;
+  at = end + 1;
+  return line.substr(start, end - start);
 }
 
 // An id written as the parser would write it back: a text as above, or a

@@ -16,13 +16,14 @@ base::Status CheckMembers(const Json& object, const std::vector<ParamField>& fie
   for (const ParamField& field : fields) {
     auto it = object.find(field.name);
     if (it == object.end() || it->is_null()) continue;
-    std::string where = path + "." + field.name;
-    if (!Fits(*it, field.kind)) {
+    // The path is spelt out only where it is needed, not for every member that fits.
+    const bool fits = Fits(*it, field.kind);
+    if (fits && field.members.empty()) continue;
+    const std::string where = path + "." + field.name;
+    if (!fits) {
       return base::Fail(where + ": expected " + KindName(field.kind) + ", got " + it->type_name());
     }
-    if (!field.members.empty()) {
-      if (base::Status fits = CheckMembers(*it, field.members, where); !fits) return fits;
-    }
+    if (base::Status inside = CheckMembers(*it, field.members, where); !inside) return inside;
   }
   return base::Ok{};
 }

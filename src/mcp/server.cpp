@@ -27,46 +27,38 @@ std::string NullIdError(int code, std::string_view message) {
   return jsonrpc::ErrorLine(jsonrpc::kNullId, code, message);
 }
 
-// A plain request as the general reader would have taken it apart.
-Incoming FromPlain(jsonrpc::PlainRequest plain) {
-  Incoming request;
-  request.id_text = plain.id_text;
-  request.method = plain.method;
-  if (plain.named || plain.meta) request.params = Json::object();
-  if (plain.named) request.params["name"] = plain.name;
-  if (plain.arguments) request.params["arguments"] = std::move(*plain.arguments);
-  if (plain.meta) request.params["_meta"] = std::move(*plain.meta);
-  return request;
-}
-
 }  // namespace
 
 struct Server::Impl : ServerCore {
-  Answer Handle(std::string_view line);
-  Answer Serve(Incoming request);
+  Answer Handle(std::string_view line, std::string spare);
+  // A line the plain reader refused.
+  Answer HandleRead(std::string_view line, Incoming& request);
+  Answer Serve(Incoming& request);
 };
 
 Server::Server(std::string name, std::string version, std::initializer_list<ServerOption> options)
     : impl_(std::make_shared<Impl>()) {
   for (const ServerOption& option : options) option(impl_->settings);
   impl_->tools = ToolTable(impl_->settings.middleware);
-  OrderedJson info = {{"name", name}, {"version", version}};
-  impl_->server_info = jsonrpc::Dump(info);
-  impl_->era_tail = R"("resultType":"complete","_meta":{"io.modelcontextprotocol/serverInfo":)" +
-                    impl_->server_info + "}";
-  impl_->name = std::move(name);
-  impl_->version = std::move(version);
+  std::string& info = impl_->server_info;
+  info = R"({"name":)";
+  jsonrpc::AppendQuoted(info, name);
+  info += R"(,"version":)";
+  jsonrpc::AppendQuoted(info, version);
+  info += '}';
+  impl_->era_tail =
+      R"("resultType":"complete","_meta":{"io.modelcontextprotocol/serverInfo":)" + info + "}";
 }
 
 void Server::AddTool(Tool tool, ToolHandler handler) {
   impl_->tools.Add(tool, std::move(handler));
 }
 
-std::optional<std::string> Server::HandleLine(std::string_view line) {
+std::optional<std::string> Server::HandleLine(std::string_view line, std::string spare) {
   // Whatever goes wrong inside, the serving loop must get an answer it can
   // write, never an exception.
   try {
-    return impl_->Handle(line);
+    return impl_->Handle(line, std::move(spare));
   } catch (...) {
     return NullIdError(jsonrpc::kInternalError, "internal error: " + CurrentFailure());
   }
@@ -84,13 +76,22 @@ std::vector<std::string> Server::Closing() {
   return lines;
 }
 
-Answer Server::Impl::Handle(std::string_view line) {
+Answer Server::Impl::Handle(std::string_view line, std::string spare) {
+  Incoming request;
+  request.line = std::move(spare);
   // Pings, tool lists and tool calls in their usual shape are most of what a
   // session sends; they are taken apart without building a document and
   // then go the same road as every other request.
   if (std::optional<jsonrpc::PlainRequest> plain = jsonrpc::ReadPlainRequest(line)) {
-    return Serve(FromPlain(std::move(*plain)));
+    request.id_text = plain->id_text;
+    request.method = plain->method;
+    request.plain = &*plain;
+    return Serve(request);
   }
+  return HandleRead(line, request);
+}
+
+Answer Server::Impl::HandleRead(std::string_view line, Incoming& request) {
   std::optional<Json> parsed = jsonrpc::ReadLine(line);
   if (!parsed) return NullIdError(jsonrpc::kParseError, "Parse error");
   Json& message = *parsed;
@@ -103,20 +104,20 @@ Answer Server::Impl::Handle(std::string_view line) {
   if (id.is_null()) return Notice(*this, TextMember(message, "method"), Member(message, "params"));
   // An answer to a request of ours; this server never asks, so nothing waits for it.
   if (!Member(message, "result").is_null()) return std::nullopt;
-  Incoming request;
-  request.id_text = jsonrpc::IdAsWritten(line, id);
-  request.method = TextMember(message, "method");
+  const std::string id_text = jsonrpc::IdAsWritten(line, id);
+  const std::string method = TextMember(message, "method");
+  request.id_text = id_text;
+  request.method = method;
   if (auto params = message.find("params"); params != message.end()) {
     request.params = std::move(*params);
   }
-  return Serve(std::move(request));
+  return Serve(request);
 }
 
-Answer Server::Impl::Serve(Incoming request) {
+Answer Server::Impl::Serve(Incoming& request) {
   // The modern era is chosen per request by its _meta; initialize always
   // opens the legacy one, also after a modern probe.
-  request.modern =
-      settings.modern_era && request.method != "initialize" && IsModern(request.params);
+  request.modern = settings.modern_era && request.method != "initialize" && IsModern(request);
   return Dispatch(*this, request);
 }
 

@@ -44,7 +44,10 @@ class Server {
   void AddTool(Tool tool, ToolHandler handler);
 
   // The answer to one input line, or nothing (notifications, client answers).
-  [[nodiscard]] std::optional<std::string> HandleLine(std::string_view line);
+  // The answer is written into `spare`'s storage: a serving loop that hands
+  // back each answer once written allocates only when one outgrows the last.
+  [[nodiscard]] std::optional<std::string> HandleLine(std::string_view line,
+                                                      std::string spare = {});
 
   // The lines that end what is still open when the input ends: a completion
   // answer for every subscription not cancelled.

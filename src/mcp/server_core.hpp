@@ -14,8 +14,6 @@ namespace mcp {
 // and tools, and the one piece of state a modern session keeps on stdio, the
 // subscriptions still open.
 struct ServerCore {
-  std::string name;
-  std::string version;
   ServerSettings settings;
   ToolTable tools;
   std::string server_info;  // {"name":…,"version":…}
@@ -44,9 +42,9 @@ Answer CallTool(ServerCore& core, Incoming& request);
 Answer Discover(ServerCore& core, Incoming& request);
 Answer Listen(ServerCore& core, Incoming& request);
 
-// Whether `params` carries the modern era's per-request _meta.
-bool IsModern(const Json& params);
+// Whether the request's params carry the modern era's per-request _meta.
+bool IsModern(const Incoming& request);
 // The modern per-request _meta checks; the error is the whole answer line.
-base::Status CheckModernMeta(const Incoming& request);
+base::Status CheckModernMeta(Incoming& request);
 
 }  // namespace mcp

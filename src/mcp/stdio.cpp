@@ -8,9 +8,12 @@ namespace mcp {
 namespace {
 
 constexpr const char* kCanceled = "context canceled";
+// An answer's storage is kept for the next one up to this size; a rare huge
+// answer is not held for the rest of the session.
+constexpr size_t kKeptAnswer = 64 * 1024;
 
 // Writes `line` and its line feed; the error's text when that fails.
-base::Status WriteLine(std::string line) {
+base::Status WriteLine(std::string& line) {
   line.push_back('\n');
   if (auto failure = platform::WriteStdout(line)) {
     std::string error = "failed to write response: " + *failure;
@@ -23,7 +26,7 @@ base::Status WriteLine(std::string line) {
 // Ends what is still open, then the serving with `outcome`.
 base::Status Finish(Server& server, base::Status outcome) {
   for (std::string& line : server.Closing()) {
-    if (base::Status written = WriteLine(std::move(line)); !written) return written;
+    if (base::Status written = WriteLine(line); !written) return written;
   }
   return outcome;
 }
@@ -32,6 +35,7 @@ base::Status Finish(Server& server, base::Status outcome) {
 
 base::Status ServeStdio(Server& server) {
   std::string buffer;
+  std::string spare;      // the last answer, written: its storage takes the next one
   size_t line_start = 0;  // first byte of buffer not yet handled
   size_t scanned = 0;     // no line feed in [line_start, scanned)
   for (;;) {
@@ -57,10 +61,11 @@ base::Status ServeStdio(Server& server) {
       continue;
     }
     std::string_view line(buffer.data() + line_start, line_end - line_start);
-    std::optional<std::string> answer = server.HandleLine(line);
+    std::optional<std::string> answer = server.HandleLine(line, std::move(spare));
     line_start = scanned = line_end + 1;
     if (!answer) continue;
-    if (base::Status written = WriteLine(std::move(*answer)); !written) return written;
+    if (base::Status written = WriteLine(*answer); !written) return written;
+    if (answer->capacity() <= kKeptAnswer) spare = std::move(*answer);
   }
 }
 
