@@ -192,8 +192,8 @@ bool CheckCaFile(Report& report) {
   if (path.empty()) return true;
   constexpr std::size_t kLargestBundle = std::size_t{16} << 20;
   platform::FileRead read = platform::ReadFile(path, kLargestBundle);
-  if (read.error) {
-    report.Fail("CA file", Shown(path) + " cannot be read (" + *read.error +
+  if (!read) {
+    report.Fail("CA file", Shown(path) + " cannot be read (" + read.error().text +
                                "); fix OPENAPI_CA_FILE or openapi.ca_file");
     return false;
   }
