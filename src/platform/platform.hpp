@@ -91,10 +91,10 @@ FileRead ReadFile(const std::string& path, std::size_t max_bytes);
 
 // Writes a temporary file beside `path` with owner-only permissions, then
 // renames it over `path`, so readers see the old file or the new one, never a
-// half-written one. Temporary files that writers
-// killed mid-write left beside `path` are removed first; a temporary file is
-// recognised by its name, owner, permissions and by no live writer holding
-// it, so no other file is ever touched.
+// half-written one. Temporary files that writers killed mid-write left
+// beside `path` are removed first; a temporary file is recognised by its
+// name, owner, permissions and by no live writer holding it, so no other file
+// is ever touched.
 base::Status WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // An exclusive lock on a file, held until the value goes. The operating

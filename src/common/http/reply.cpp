@@ -114,15 +114,12 @@ std::size_t ReadBodyPiece(ReplyReceiver& reply, char* data, std::size_t length) 
   }
   reply.decoder_fed = true;
   BodyOutput output(reply.body);
-  switch (reply.decoder.Decode({data, length}, output, reply.max_body)) {
-    case BrotliDecoder::Outcome::kOk:
-      return length;
-    case BrotliDecoder::Outcome::kTooLarge:
-      return TooLarge(reply);
-    case BrotliDecoder::Outcome::kMalformed:
-    default:
-      return CURL_WRITEFUNC_ERROR;
-  }
+  const BrotliDecoder::Outcome decoded =
+      reply.decoder.Decode({data, length}, output, reply.max_body);
+  if (decoded) return length;
+  if (decoded.error().too_large) return TooLarge(reply);
+  reply.receiving = base::Fail(decoded.error().text);
+  return CURL_WRITEFUNC_ERROR;
 }
 
 // An exception must not unwind through libcurl's C frames: it would leave the

@@ -28,7 +28,8 @@ struct ReplyReceiver {
   std::size_t max_body = 0;  // the most body bytes (decoded) the caller takes
   bool too_large = false;    // the reply passed `max_body`; its body was dropped
   // How the callbacks fared: a failure is one libcurl knows nothing of
-  // (memory ran out); the transfer was ended and its body dropped.
+  // (memory ran out, a malformed Brotli body); the transfer was ended. The
+  // body is dropped, except what a malformed one decoded to before its fault.
   base::Status receiving = base::Ok{};
   BrotliDecoder decoder;
   BodyBuffer body;

@@ -140,7 +140,6 @@ std::string TransferError(CURLcode result, const HopState& state, const Options&
     }
     return message;
   }
-  if (!state.reply.decoder.Error().empty()) return state.reply.decoder.Error();
   if (tls::CaFileRefused(state.extra_ca, result)) {
     return "no PEM certificate could be read from the CA file \"" + options.extra_ca_file + "\"";
   }
