@@ -32,15 +32,15 @@ bool IsHex(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-std::optional<std::string> CheckEscapes(std::string_view text) {
+base::Status CheckEscapes(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') continue;
     if (i + 2 >= text.size() || !IsHex(text[i + 1]) || !IsHex(text[i + 2])) {
-      return "invalid URL escape " +
-             Quote(text.substr(i, std::min<std::size_t>(3, text.size() - i)));
+      return base::Fail("invalid URL escape " +
+                        Quote(text.substr(i, std::min<std::size_t>(3, text.size() - i))));
     }
   }
-  return std::nullopt;
+  return base::Ok{};
 }
 
 // ":digits" or nothing.
@@ -59,45 +59,54 @@ bool ValidHostByte(unsigned char c) {
          std::string_view::npos;
 }
 
-std::optional<std::string> CheckAuthority(std::string_view authority) {
+base::Status CheckAuthority(std::string_view authority) {
   std::string_view host = authority;
   if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
     host = authority.substr(at + 1);
-    if (auto err = CheckEscapes(authority.substr(0, at))) return err;
+    if (base::Status escapes = CheckEscapes(authority.substr(0, at)); !escapes) return escapes;
   }
   std::string_view port;
   if (!host.empty() && host.front() == '[') {
     std::size_t close = host.rfind(']');
-    if (close == std::string_view::npos) return "missing ']' in host";
+    if (close == std::string_view::npos) return base::Fail("missing ']' in host");
     port = host.substr(close + 1);
   } else if (std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
     port = host.substr(colon);
   }
-  if (!ValidOptionalPort(port)) return "invalid port " + Quote(port) + " after host";
+  if (!ValidOptionalPort(port)) return base::Fail("invalid port " + Quote(port) + " after host");
   for (unsigned char c : host) {
     if (!ValidHostByte(c)) {
-      return "invalid character " + Quote(std::string(1, static_cast<char>(c))) + " in host name";
+      return base::Fail("invalid character " + Quote(std::string(1, static_cast<char>(c))) +
+                        " in host name");
     }
   }
   return CheckEscapes(host);
 }
 
-// Splits the base address the way a URL reader would, refusing
-// what no HTTP client could make sense of.
-std::optional<std::string> SplitBase(std::string_view raw, BaseAddress& out) {
+// What no HTTP client could make sense of before the path is taken apart: a
+// control character, a bad escape in the fragment, a query or a fragment.
+base::Status CheckWhole(std::string_view raw) {
   for (unsigned char c : raw) {
-    if (c < 0x20 || c == 0x7F) return "invalid control character in URL";
+    if (c < 0x20 || c == 0x7F) return base::Fail("invalid control character in URL");
   }
-  std::string_view rest = raw;
-  if (std::size_t hash = rest.find('#'); hash != std::string_view::npos) {
-    if (auto err = CheckEscapes(rest.substr(hash + 1))) return err;
+  if (std::size_t hash = raw.find('#'); hash != std::string_view::npos) {
+    if (base::Status escapes = CheckEscapes(raw.substr(hash + 1)); !escapes) return escapes;
   }
   // A call's query goes after the joined path: a query of the base would
   // stand before it ("?x=1?page=1"), and a fragment would swallow it.
-  if (rest.find_first_of("?#") != std::string_view::npos) {
-    return "a base address takes no query (\"?\") or fragment (\"#\")";
+  if (raw.find_first_of("?#") != std::string_view::npos) {
+    return base::Fail("a base address takes no query (\"?\") or fragment (\"#\")");
   }
-  if (!rest.empty() && rest[0] == ':') return "missing protocol scheme";
+  if (!raw.empty() && raw[0] == ':') return base::Fail("missing protocol scheme");
+  return base::Ok{};
+}
+
+// Splits the base address the way a URL reader would, refusing
+// what no HTTP client could make sense of.
+base::Result<BaseAddress> SplitBase(std::string_view raw) {
+  if (base::Status whole = CheckWhole(raw); !whole) return base::Fail(whole.error());
+  BaseAddress out;
+  std::string_view rest = raw;
   const std::string_view scheme = SchemeOf(rest);
   const std::size_t scheme_end = scheme.empty() ? 0 : scheme.size() + 1;
   out.head = std::string(rest.substr(0, scheme_end));
@@ -105,25 +114,22 @@ std::optional<std::string> SplitBase(std::string_view raw, BaseAddress& out) {
   if (scheme_end > 0 && (rest.empty() || rest[0] != '/')) {
     out.opaque = true;
     out.head += std::string(rest);
-    return std::nullopt;
+    return out;
   }
-  if (scheme_end == 0) {
-    std::string_view first = rest.substr(0, rest.find('/'));
-    if (first.find(':') != std::string_view::npos) {
-      return "first path segment in URL cannot contain colon";
-    }
+  if (scheme_end == 0 && rest.substr(0, rest.find('/')).find(':') != std::string_view::npos) {
+    return base::Fail("first path segment in URL cannot contain colon");
   }
   if (rest.substr(0, 2) == "//" && (scheme_end > 0 || rest.substr(0, 3) != "///")) {
     std::size_t end = rest.find('/', 2);
     std::string_view authority = rest.substr(2, end == std::string_view::npos ? end : end - 2);
-    if (auto err = CheckAuthority(authority)) return err;
+    if (base::Status usable = CheckAuthority(authority); !usable) return base::Fail(usable.error());
     out.head += "//" + std::string(authority);
     out.has_host = !authority.empty();
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
   }
-  if (auto err = CheckEscapes(rest)) return err;
+  if (base::Status escapes = CheckEscapes(rest); !escapes) return base::Fail(escapes.error());
   out.path = std::string(rest);
-  return std::nullopt;
+  return out;
 }
 
 // The endpoint path appended to the base path as slash segments and cleaned;
@@ -176,9 +182,9 @@ bool IsHttpScheme(std::string_view scheme) {
 namespace {
 
 base::Result<std::string> JoinAddress(std::string_view base_address, std::string_view endpoint) {
-  BaseAddress parts;
-  if (auto err = SplitBase(base_address, parts))
-    return base::Fail("parse " + Quote(base_address) + ": " + *err);
+  base::Result<BaseAddress> split = SplitBase(base_address);
+  if (!split) return base::Fail("parse " + Quote(base_address) + ": " + split.error());
+  const BaseAddress& parts = split.value();
   if (parts.opaque) return parts.head;
   std::string path = JoinEndpoint(parts.path, endpoint);
   if (parts.has_host && !path.empty() && path.front() != '/') path = "/" + path;

@@ -73,17 +73,18 @@ base::Result<std::string> LoadStore() {
   const bool named = !path.empty();
   if (!named) path = "config.toml";
   platform::FileRead file = platform::ReadFile(path, kConfigFileLimit);
-  if (file.not_found) {
+  if (!file && file.error().not_found) {
     if (!named) return std::string();
     return base::Fail("config file " + path + " (named by ORVANE_CONFIG): no such file");
   }
-  if (file.error) return base::Fail("config file cannot be read: " + *file.error);
-  if (std::size_t line = LineWithManyDots(file.bytes, kMaxKeyParts); line != 0) {
+  if (!file) return base::Fail("config file cannot be read: " + file.error().text);
+  const std::string& text = file.value().bytes;
+  if (std::size_t line = LineWithManyDots(text, kMaxKeyParts); line != 0) {
     return base::Fail("config file " + path + " is not valid TOML: a key of more than " +
                       std::to_string(kMaxKeyParts) + " parts (line " + std::to_string(line) + ")");
   }
   try {
-    g_store = toml::parse(file.bytes, path);
+    g_store = toml::parse(text, path);
   } catch (const toml::parse_error& err) {
     std::ostringstream line;
     line << "config file " << path << " is not valid TOML: " << err.description() << " (line "

@@ -15,8 +15,8 @@ constexpr size_t kKeptAnswer = 64 * 1024;
 // Writes `line` and its line feed; the error's text when that fails.
 base::Status WriteLine(std::string& line) {
   line.push_back('\n');
-  if (auto failure = platform::WriteStdout(line)) {
-    std::string error = "failed to write response: " + *failure;
+  if (base::Status written = platform::WriteStdout(line); !written) {
+    std::string error = "failed to write response: " + written.error();
     platform::LogLine("Error handling message: " + error);
     return base::Fail(error);
   }
@@ -45,18 +45,19 @@ base::Status ServeStdio(Server& server) {
       buffer.erase(0, line_start);
       line_start = 0;
       scanned = buffer.size();
-      platform::ReadOutcome read = platform::ReadStdin(buffer);
-      switch (read.status) {
-        case platform::ReadStatus::kData:
+      const base::Result<platform::StdinRead> read = platform::ReadStdin(buffer);
+      if (!read) {
+        platform::LogLine("Error reading input: " + read.error());
+        return base::Fail(read.error());
+      }
+      switch (read.value()) {
+        case platform::StdinRead::kData:
           continue;
-        case platform::ReadStatus::kEndOfInput:
+        case platform::StdinRead::kEnded:
           return Finish(server, base::Ok{});  // an unterminated tail is dropped unhandled
-        case platform::ReadStatus::kStopped:
+        case platform::StdinRead::kStopped:
           platform::LogLine(std::string("Error reading input: ") + kCanceled);
           return Finish(server, base::Fail(kCanceled));
-        case platform::ReadStatus::kError:
-          platform::LogLine("Error reading input: " + read.error);
-          return base::Fail(read.error);
       }
       continue;
     }

@@ -20,7 +20,8 @@ mcp::ToolHandler AccessTokenMiddleware(mcp::ToolHandler next) {
     return next(ctx.WithValue(keys::kAppId, settings.app_id)
                     .WithValue(keys::kAppSecret, settings.app_secret)
                     .WithValue(keys::kSourceDir, settings.source_dir)
-                    .WithValue(keys::kAccessToken, std::move(token.access_token)),
+                    .WithValue(keys::kAccessToken, std::move(token.access_token))
+                    .WithValue(keys::kAccessTokenReply, std::move(token.reply.body)),
                 request);
   };
 }

@@ -35,40 +35,23 @@ int CreateProbe(const std::string& dir, std::string& probe) {
 
 }  // namespace
 
-DirectoryProbe ProbeWritableDirectory(const std::string& path) {
-  DirectoryProbe result;
+base::Result<base::Ok, DirectoryFault> ProbeWritableDirectory(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    result.error = ErrnoText(errno);
-    return result;
+    return base::Fail(DirectoryFault{DirectoryFault::kMissing, ErrnoText(errno)});
   }
-  if (!S_ISDIR(st.st_mode)) {
-    result.access = DirectoryAccess::kNotDirectory;
-    return result;
-  }
+  if (!S_ISDIR(st.st_mode)) return base::Fail(DirectoryFault{DirectoryFault::kNotDirectory, ""});
   std::string probe;
   const int fd = CreateProbe(path, probe);
-  if (fd < 0) {
-    result.access = DirectoryAccess::kCannotCreate;
-    result.error = ErrnoText(errno);
-    return result;
-  }
+  if (fd < 0) return base::Fail(DirectoryFault{DirectoryFault::kCannotCreate, ErrnoText(errno)});
   // A full disk refuses the first byte rather than the name.
-  int err = 0;
-  const bool written = detail::WriteAll(fd, "check", err);
+  const base::Status written = detail::WriteAll(fd, "check");
   ::close(fd);
   if (::unlink(probe.c_str()) != 0) {
-    result.access = DirectoryAccess::kCannotRemove;
-    result.error = ErrnoText(errno);
-    return result;
+    return base::Fail(DirectoryFault{DirectoryFault::kCannotRemove, ErrnoText(errno)});
   }
-  if (!written) {
-    result.access = DirectoryAccess::kCannotCreate;
-    result.error = ErrnoText(err);
-    return result;
-  }
-  result.access = DirectoryAccess::kWritable;
-  return result;
+  if (!written) return base::Fail(DirectoryFault{DirectoryFault::kCannotCreate, written.error()});
+  return base::Ok{};
 }
 
 }  // namespace platform

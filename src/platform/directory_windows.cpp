@@ -37,41 +37,28 @@ Handle CreateProbe(const std::wstring& dir, std::wstring& probe) {
 
 }  // namespace
 
-DirectoryProbe ProbeWritableDirectory(const std::string& path) {
-  DirectoryProbe result;
+base::Result<base::Ok, DirectoryFault> ProbeWritableDirectory(const std::string& path) {
   const std::wstring dir = detail::Wide(path);
   const DWORD attributes = ::GetFileAttributesW(dir.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    result.error = ErrorText(::GetLastError());
-    return result;
+    return base::Fail(DirectoryFault{DirectoryFault::kMissing, ErrorText(::GetLastError())});
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    result.access = DirectoryAccess::kNotDirectory;
-    return result;
+    return base::Fail(DirectoryFault{DirectoryFault::kNotDirectory, ""});
   }
   std::wstring probe;
   Handle file = CreateProbe(dir, probe);
   if (!Usable(file.get())) {
-    result.access = DirectoryAccess::kCannotCreate;
-    result.error = ErrorText(::GetLastError());
-    return result;
+    return base::Fail(DirectoryFault{DirectoryFault::kCannotCreate, ErrorText(::GetLastError())});
   }
   // A full disk refuses the first byte rather than the name.
-  DWORD err = 0;
-  const bool written = detail::WriteAll(file.get(), "check", err);
+  const base::Status written = detail::WriteAll(file.get(), "check");
   file.reset();
   if (!::DeleteFileW(probe.c_str())) {
-    result.access = DirectoryAccess::kCannotRemove;
-    result.error = ErrorText(::GetLastError());
-    return result;
+    return base::Fail(DirectoryFault{DirectoryFault::kCannotRemove, ErrorText(::GetLastError())});
   }
-  if (!written) {
-    result.access = DirectoryAccess::kCannotCreate;
-    result.error = ErrorText(err);
-    return result;
-  }
-  result.access = DirectoryAccess::kWritable;
-  return result;
+  if (!written) return base::Fail(DirectoryFault{DirectoryFault::kCannotCreate, written.error()});
+  return base::Ok{};
 }
 
 }  // namespace platform

@@ -87,67 +87,94 @@ void RemoveStaleTemps(const SplitPath& target) {
   ::closedir(dir);
 }
 
-enum class WriteStep { kDone, kCreate, kWrite, kRename, kTempGone };
-
-// One attempt: a fresh temporary file, locked at once, filled, synced and
-// renamed over the target. The lock goes with the descriptor, after the
-// temporary name is gone.
-WriteStep WriteOnce(const std::string& path, const SplitPath& target, std::string_view bytes,
-                    int& err) {
-  err = 0;
-  std::string temp = path + std::string(kTempInfix) + std::string(kTempSuffixLength, 'X');
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
-  if (fd < 0) {
-    err = errno;
-    return WriteStep::kCreate;
-  }
-  WriteStep step = WriteStep::kDone;
-  // Blocking: a cleanup that found the file in that instant holds the lock
-  // for a moment only.
-  if (::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, bytes, err) || ::fsync(fd) != 0) {
-    if (err == 0) err = errno;
-    step = WriteStep::kWrite;
-  } else if (::rename(temp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    // Another writer's cleanup may have taken the file in the instant
-    // between its creation and its lock: the attempt is then repeated.
-    bool dir_there = ::access(target.dir.c_str(), F_OK) == 0;
-    step = err == ENOENT && dir_there ? WriteStep::kTempGone : WriteStep::kRename;
-  }
-  if (step != WriteStep::kDone) ::unlink(temp.c_str());
-  ::close(fd);
-  return step;
+std::string WriteText(const std::string& path, int err) {
+  return "write " + path + ": " + ErrnoText(err);
 }
 
-// A descriptor of a regular file, or why there is none.
+// Fills the locked temporary file `fd`, syncs it and renames it over the
+// target. False when the temporary file was gone at the rename: another
+// writer's cleanup may have taken it in the instant between its creation and
+// its lock, and the attempt is then repeated.
+base::Result<bool> FillAndRename(int fd, const std::string& temp, const std::string& path,
+                                 const SplitPath& target, std::string_view bytes) {
+  // Blocking: a cleanup that found the file in that instant holds the lock
+  // for a moment only.
+  if (::flock(fd, LOCK_EX) != 0) return base::Fail(WriteText(path, errno));
+  if (base::Status written = WriteAll(fd, bytes); !written) {
+    return base::Fail("write " + path + ": " + written.error());
+  }
+  if (::fsync(fd) != 0) return base::Fail(WriteText(path, errno));
+  if (::rename(temp.c_str(), path.c_str()) == 0) return true;
+  const int err = errno;
+  const bool dir_there = ::access(target.dir.c_str(), F_OK) == 0;
+  if (err == ENOENT && dir_there) return false;
+  return base::Fail(WriteText(path, err));
+}
+
+// One attempt: a fresh temporary file, locked at once, filled, synced and
+// renamed over the target; false when it is to be repeated. The lock goes
+// with the descriptor, after the temporary name is gone.
+base::Result<bool> WriteOnce(const std::string& path, const SplitPath& target,
+                             std::string_view bytes) {
+  std::string temp = path + std::string(kTempInfix) + std::string(kTempSuffixLength, 'X');
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
+  if (fd < 0) return base::Fail("open " + path + ": " + ErrnoText(errno));
+  base::Result<bool> renamed = FillAndRename(fd, temp, path, target, bytes);
+  if (!renamed || !renamed.value()) ::unlink(temp.c_str());
+  ::close(fd);
+  return renamed;
+}
+
+// A descriptor of a regular file.
 struct Opened {
   int fd = -1;
   struct stat st {};
-  std::string error;
-  bool not_found = false;
 };
+
+base::Failure<ReadError> Unusable(std::string text) {
+  return base::Fail(ReadError{std::move(text), false});
+}
 
 // Opened without blocking, so that a FIFO or a device under the name cannot
 // hold the caller in open() or feed it for ever; only a regular file is kept.
-Opened OpenRegular(const std::string& path, int flags, mode_t mode = 0) {
+base::Result<Opened, ReadError> OpenRegular(const std::string& path, int flags, mode_t mode = 0) {
   Opened out;
   out.fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
   if (out.fd < 0) {
-    out.not_found = errno == ENOENT;
-    out.error = "open " + path + ": " + ErrnoText(errno);
-    return out;
+    const int err = errno;
+    return base::Fail(ReadError{"open " + path + ": " + ErrnoText(err), err == ENOENT});
   }
   if (::fstat(out.fd, &out.st) != 0 || !S_ISREG(out.st.st_mode)) {
     const bool directory = S_ISDIR(out.st.st_mode);
-    out.error = "open " + path + ": " + (directory ? ErrnoText(EISDIR) : "not a regular file");
     ::close(out.fd);
-    out.fd = -1;
+    return Unusable("open " + path + ": " + (directory ? ErrnoText(EISDIR) : "not a regular file"));
   }
   return out;
 }
 
 std::string TooLargeText(const std::string& path, std::size_t max_bytes) {
   return "read " + path + ": larger than " + std::to_string(max_bytes) + " bytes";
+}
+
+// The bytes of the open file `fd`, which measured `stamp` before the read.
+FileRead ReadOpen(int fd, const std::string& path, const FileStamp& stamp, std::size_t max_bytes) {
+  if (stamp.size > max_bytes) return Unusable(TooLargeText(path, max_bytes));
+  FileBytes out{{}, stamp};
+  out.bytes.reserve(static_cast<std::size_t>(stamp.size));
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Unusable("read " + path + ": " + ErrnoText(errno));
+    }
+    if (n == 0) return out;
+    // The file may have grown since it was measured.
+    if (static_cast<std::size_t>(n) > max_bytes - out.bytes.size()) {
+      return Unusable(TooLargeText(path, max_bytes));
+    }
+    out.bytes.append(chunk, static_cast<size_t>(n));
+  }
 }
 
 }  // namespace
@@ -159,53 +186,24 @@ std::optional<FileStamp> StampOf(const std::string& path) {
 }
 
 FileRead ReadFile(const std::string& path, std::size_t max_bytes) {
-  FileRead result;
-  const Opened file = OpenRegular(path, O_RDONLY);
-  if (file.fd < 0) {
-    result.error = file.error;
-    result.not_found = file.not_found;
-    return result;
-  }
-  const int fd = file.fd;
-  result.stamp = StampFrom(file.st);
-  if (result.stamp->size > max_bytes) {
-    ::close(fd);
-    result.error = TooLargeText(path, max_bytes);
-    return result;
-  }
-  result.bytes.reserve(static_cast<std::size_t>(result.stamp->size));
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result.error = "read " + path + ": " + ErrnoText(errno);
-      break;
-    }
-    if (n == 0) break;
-    // The file may have grown since it was measured.
-    if (static_cast<std::size_t>(n) > max_bytes - result.bytes.size()) {
-      result.error = TooLargeText(path, max_bytes);
-      break;
-    }
-    result.bytes.append(chunk, static_cast<size_t>(n));
-  }
-  if (result.error) std::string().swap(result.bytes);
+  base::Result<Opened, ReadError> file = OpenRegular(path, O_RDONLY);
+  if (!file) return base::Fail(file.error());
+  const int fd = file.value().fd;
+  FileRead read = ReadOpen(fd, path, StampFrom(file.value().st), max_bytes);
   ::close(fd);
-  return result;
+  return read;
 }
 
-std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view bytes) {
+base::Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
   const SplitPath target = Split(path);
   RemoveStaleTemps(target);
-  int err = 0;
-  WriteStep step = WriteStep::kTempGone;
-  for (int attempt = 0; attempt < 3 && step == WriteStep::kTempGone; ++attempt) {
-    step = WriteOnce(path, target, bytes, err);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    base::Result<bool> renamed = WriteOnce(path, target, bytes);
+    if (!renamed) return base::Fail(renamed.error());
+    if (renamed.value()) return base::Ok{};
   }
-  if (step == WriteStep::kDone) return std::nullopt;
-  if (step == WriteStep::kCreate) return "open " + path + ": " + ErrnoText(err);
-  return "write " + path + ": " + ErrnoText(err);
+  // Every attempt's temporary file was taken before its rename.
+  return base::Fail(WriteText(path, ENOENT));
 }
 
 struct FileLockAccess {
@@ -235,17 +233,13 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 }
 
 LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait) {
-  LockAttempt attempt;
   // Read-only suffices for flock, and lets an existing lock file serve in a
   // directory that has become read-only.
   // A FIFO or device under the name is no lock: refused at once, so the
   // caller renews alone as for any unusable lock.
-  const Opened file = OpenRegular(path, O_RDONLY | O_CREAT | O_NOFOLLOW, 0600);
-  if (file.fd < 0) {
-    attempt.error = file.error;
-    return attempt;
-  }
-  const int fd = file.fd;
+  base::Result<Opened, ReadError> file = OpenRegular(path, O_RDONLY | O_CREAT | O_NOFOLLOW, 0600);
+  if (!file) return base::Fail(file.error().text);
+  const int fd = file.value().fd;
   int lock_errno = 0;
   const detail::LockTry got = detail::PollLock(wait, [&] {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return detail::LockTry::kHeld;
@@ -253,18 +247,10 @@ LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait) {
     lock_errno = errno;
     return detail::LockTry::kFailed;
   });
-  if (got == detail::LockTry::kHeld) {
-    attempt.status = LockStatus::kHeld;
-    attempt.lock = FileLockAccess::Adopt(fd);
-    return attempt;
-  }
-  if (got == detail::LockTry::kBusy) {
-    attempt.status = LockStatus::kTimedOut;
-  } else {
-    attempt.error = "lock " + path + ": " + ErrnoText(lock_errno);
-  }
+  if (got == detail::LockTry::kHeld) return std::optional<FileLock>(FileLockAccess::Adopt(fd));
   ::close(fd);
-  return attempt;
+  if (got == detail::LockTry::kBusy) return std::optional<FileLock>();
+  return base::Fail("lock " + path + ": " + ErrnoText(lock_errno));
 }
 
 }  // namespace platform

@@ -187,15 +187,12 @@ void RemoveStaleTemps(const SplitPath& target) {
 }
 
 // Renames the open file over `target`; the handle keeps the file held until
-// it has its final name.
-bool RenameOpenFile(HANDLE file, const std::wstring& target, DWORD& err) {
+// it has its final name. Fails with the system's text.
+base::Status RenameOpenFile(HANDLE file, const std::wstring& target) {
   DWORD full_size = ::GetFullPathNameW(target.c_str(), 0, nullptr, nullptr);
   std::wstring full(full_size, L'\0');
   full_size = ::GetFullPathNameW(target.c_str(), full_size, full.data(), nullptr);
-  if (full_size == 0 || full_size >= full.size()) {
-    err = ::GetLastError();
-    return false;
-  }
+  if (full_size == 0 || full_size >= full.size()) return base::Fail(ErrorText(::GetLastError()));
   full.resize(full_size);
   const DWORD name_bytes = static_cast<DWORD>(full.size() * sizeof(wchar_t));
   std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
@@ -206,33 +203,42 @@ bool RenameOpenFile(HANDLE file, const std::wstring& target, DWORD& err) {
   std::copy(full.begin(), full.end(), info->FileName);
   if (!::SetFileInformationByHandle(file, FileRenameInfo, info,
                                     static_cast<DWORD>(buffer.size()))) {
-    err = ::GetLastError();
-    return false;
+    return base::Fail(ErrorText(::GetLastError()));
   }
-  return true;
+  return base::Ok{};
+}
+
+// Fills the temporary file, flushes it and renames it over `target`.
+base::Status FillAndRename(HANDLE file, const std::wstring& target, std::string_view bytes) {
+  if (base::Status written = WriteAll(file, bytes); !written) return written;
+  if (!::FlushFileBuffers(file)) return base::Fail(ErrorText(::GetLastError()));
+  return RenameOpenFile(file, target);
+}
+
+base::Failure<ReadError> Unusable(std::string text) {
+  return base::Fail(ReadError{std::move(text), false});
 }
 
 // Opens a regular file for reading; a pipe, a console or another device
 // under the name is refused, since reading one may wait or never end.
-Handle OpenRegular(const std::string& path, FileRead& result) {
+base::Result<Handle, ReadError> OpenRegular(const std::string& path) {
   // Sharing delete lets another process replace the file while it is read.
   Handle file(::CreateFileW(Wide(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!Usable(file.get())) {
     DWORD err = ::GetLastError();
-    result.not_found = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+    const bool not_found = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
     // A directory is refused as "access denied", which would send the reader
     // after permissions; say what POSIX says.
     DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
     bool directory =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    result.error = "open " + path + ": " + (directory ? "Is a directory" : ErrorText(err));
-    return file;
+    return base::Fail(ReadError{
+        "open " + path + ": " + (directory ? "Is a directory" : ErrorText(err)), not_found});
   }
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-    result.error = "open " + path + ": not a regular file";
-    file.reset();
+    return Unusable("open " + path + ": not a regular file");
   }
   return file;
 }
@@ -241,34 +247,30 @@ std::string TooLargeText(const std::string& path, std::size_t max_bytes) {
   return "read " + path + ": larger than " + std::to_string(max_bytes) + " bytes";
 }
 
-}  // namespace
-
-FileRead ReadFile(const std::string& path, std::size_t max_bytes) {
-  FileRead result;
-  Handle file = OpenRegular(path, result);
-  if (!Usable(file.get())) return result;
-  result.stamp = StampFrom(file.get());
-  if (result.stamp && result.stamp->size > max_bytes) {
-    result.error = TooLargeText(path, max_bytes);
-    return result;
-  }
+// The bytes of the open file, which measured `stamp` before the read.
+FileRead ReadOpen(HANDLE file, const std::string& path, std::optional<FileStamp> stamp,
+                  std::size_t max_bytes) {
+  if (stamp && stamp->size > max_bytes) return Unusable(TooLargeText(path, max_bytes));
+  FileBytes out{{}, stamp};
   char chunk[65536];
   for (;;) {
     DWORD got = 0;
-    if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) {
-      result.error = "read " + path + ": " + ErrorText(::GetLastError());
-      break;
+    if (!::ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+      return Unusable("read " + path + ": " + ErrorText(::GetLastError()));
     }
-    if (got == 0) break;
+    if (got == 0) return out;
     // The file may have grown since it was measured.
-    if (got > max_bytes - result.bytes.size()) {
-      result.error = TooLargeText(path, max_bytes);
-      break;
-    }
-    result.bytes.append(chunk, got);
+    if (got > max_bytes - out.bytes.size()) return Unusable(TooLargeText(path, max_bytes));
+    out.bytes.append(chunk, got);
   }
-  if (result.error) std::string().swap(result.bytes);
-  return result;
+}
+
+}  // namespace
+
+FileRead ReadFile(const std::string& path, std::size_t max_bytes) {
+  base::Result<Handle, ReadError> file = OpenRegular(path);
+  if (!file) return base::Fail(file.error());
+  return ReadOpen(file.value().get(), path, StampFrom(file.value().get()), max_bytes);
 }
 
 std::optional<FileStamp> StampOf(const std::string& path) {
@@ -280,11 +282,11 @@ std::optional<FileStamp> StampOf(const std::string& path) {
   return StampFrom(file.get());
 }
 
-std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view bytes) {
+base::Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
   const std::wstring target = Wide(path);
   RemoveStaleTemps(Split(target));
   OwnerOnly access;
-  if (!access.ok()) return "write " + path + ": " + ErrorText(::GetLastError());
+  if (!access.ok()) return base::Fail("write " + path + ": " + ErrorText(::GetLastError()));
   std::wstring temp;
   Handle file;
   for (int attempt = 0; attempt < 8 && !Usable(file.get()); ++attempt) {
@@ -294,20 +296,14 @@ std::optional<std::string> WriteFileAtomically(const std::string& path, std::str
                              &access.attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!Usable(file.get()) && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  if (!Usable(file.get())) return "open " + path + ": " + ErrorText(::GetLastError());
-  DWORD err = 0;
-  bool ok = WriteAll(file.get(), bytes, err);
-  if (ok && !::FlushFileBuffers(file.get())) {
-    ok = false;
-    err = ::GetLastError();
-  }
-  ok = ok && RenameOpenFile(file.get(), target, err);
+  if (!Usable(file.get())) return base::Fail("open " + path + ": " + ErrorText(::GetLastError()));
+  base::Status renamed = FillAndRename(file.get(), target, bytes);
   file.reset();
-  if (!ok) {
+  if (!renamed) {
     ::DeleteFileW(temp.c_str());
-    return "write " + path + ": " + ErrorText(err);
+    return base::Fail("write " + path + ": " + renamed.error());
   }
-  return std::nullopt;
+  return base::Ok{};
 }
 
 struct FileLockAccess {
@@ -344,7 +340,6 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 }
 
 LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait) {
-  LockAttempt attempt;
   OwnerOnly access;
   // Read access suffices for the lock, and lets an existing lock file serve
   // in a directory that has become read-only; full sharing, since the lock
@@ -352,14 +347,10 @@ LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait) {
   Handle file(::CreateFileW(
       Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       access.ok() ? &access.attributes : nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!Usable(file.get())) {
-    attempt.error = "open " + path + ": " + ErrorText(::GetLastError());
-    return attempt;
-  }
+  if (!Usable(file.get())) return base::Fail("open " + path + ": " + ErrorText(::GetLastError()));
   // A pipe or device under the name is no lock: the caller renews alone.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-    attempt.error = "open " + path + ": not a regular file";
-    return attempt;
+    return base::Fail("open " + path + ": not a regular file");
   }
   DWORD lock_error = 0;
   const detail::LockTry got = detail::PollLock(wait, [&] {
@@ -374,14 +365,10 @@ LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait) {
                : detail::LockTry::kFailed;
   });
   if (got == detail::LockTry::kHeld) {
-    attempt.status = LockStatus::kHeld;
-    attempt.lock = FileLockAccess::Adopt(file.release());
-  } else if (got == detail::LockTry::kBusy) {
-    attempt.status = LockStatus::kTimedOut;
-  } else {
-    attempt.error = "lock " + path + ": " + ErrorText(lock_error);
+    return std::optional<FileLock>(FileLockAccess::Adopt(file.release()));
   }
-  return attempt;
+  if (got == detail::LockTry::kBusy) return std::optional<FileLock>();
+  return base::Fail("lock " + path + ": " + ErrorText(lock_error));
 }
 
 }  // namespace platform

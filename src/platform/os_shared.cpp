@@ -40,7 +40,7 @@ void LogLine(std::string_view message) {
   line.append(message);
   line.push_back('\n');
   // A log line that cannot be written has nowhere else to go.
-  WriteStderr(line);
+  (void)WriteStderr(line);
 }
 
 }  // namespace platform

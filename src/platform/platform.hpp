@@ -10,14 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
+
 namespace platform {
 
 // The variable's value; unset and empty both give "".
 std::string GetEnv(const char* name);
 
 // Fills `out` with `size` bytes from the operating system's cryptographic
-// generator; the error's text on failure.
-std::optional<std::string> SystemRandom(void* out, std::size_t size);
+// generator.
+base::Status SystemRandom(void* out, std::size_t size);
 
 // "2006/01/02 15:04:05 " style prefix in local time.
 std::string LocalTimestamp();
@@ -26,11 +28,10 @@ std::string LocalTimestamp();
 // Lines from any writer never interleave.
 void LogLine(std::string_view message);
 
-// Writes all bytes to standard output in one locked write and flushes; the
-// error's text on failure.
-std::optional<std::string> WriteStdout(std::string_view bytes);
+// Writes all bytes to standard output in one locked write and flushes.
+base::Status WriteStdout(std::string_view bytes);
 // The same on standard error, bytes as given.
-std::optional<std::string> WriteStderr(std::string_view bytes);
+base::Status WriteStderr(std::string_view bytes);
 
 // Puts the null device on each of standard input, output and error that the
 // process was started without, before any other descriptor can take its
@@ -45,14 +46,15 @@ void ClaimStandardStreams();
 void InstallStopSignals();
 bool StopRequested();
 
-enum class ReadStatus { kData, kEndOfInput, kStopped, kError };
-struct ReadOutcome {
-  ReadStatus status = ReadStatus::kData;
-  std::string error;  // kError: the system's text
+// What a wait on standard input ended with, short of a failed read.
+enum class StdinRead {
+  kData,     // bytes were appended
+  kEnded,    // the input is over
+  kStopped,  // a stop signal came first
 };
 // Waits for bytes on standard input or a stop signal, whichever comes first;
-// appends what one read returned to `buffer`.
-ReadOutcome ReadStdin(std::string& buffer);
+// appends what one read returned to `buffer`. Fails with the system's text.
+base::Result<StdinRead> ReadStdin(std::string& buffer);
 
 // What tells one version of a file from another: a replacement changes the
 // identity, a rewrite in place the size or a change time.
@@ -68,26 +70,32 @@ struct FileStamp {
 // The stamp of the file at `path`; nullopt when it cannot be looked at.
 std::optional<FileStamp> StampOf(const std::string& path);
 
-// Whole-file read of a regular file of at most `max_bytes`; anything else
-// under the name (a FIFO, a device, a directory) is an error at once, never a
-// wait. not_found is set when the file or a directory of its path does not
-// exist. stamp belongs to the file the bytes came from, taken before reading,
-// so a change during the read shows as a different stamp later.
-struct FileRead {
+// A whole file and the stamp of the file the bytes came from, taken before
+// reading, so a change during the read shows as a different stamp later.
+struct FileBytes {
   std::string bytes;
-  std::optional<std::string> error;
-  bool not_found = false;
   std::optional<FileStamp> stamp;
 };
+// Why a file gave no bytes. Callers that may go on without the file tell a
+// missing one (the file or a directory of its path does not exist) from one
+// that is there but unusable.
+struct ReadError {
+  std::string text;
+  bool not_found = false;
+};
+using FileRead = base::Result<FileBytes, ReadError>;
+// Whole-file read of a regular file of at most `max_bytes`; anything else
+// under the name (a FIFO, a device, a directory) is an error at once, never a
+// wait.
 FileRead ReadFile(const std::string& path, std::size_t max_bytes);
 
 // Writes a temporary file beside `path` with owner-only permissions, then
 // renames it over `path`, so readers see the old file or the new one, never a
-// half-written one. The error's text on failure. Temporary files that writers
-// killed mid-write left beside `path` are removed first; a temporary file is
-// recognised by its name, owner, permissions and by no live writer holding
-// it, so no other file is ever touched.
-std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view bytes);
+// half-written one. Temporary files that writers killed mid-write left
+// beside `path` are removed first; a temporary file is recognised by its
+// name, owner, permissions and by no live writer holding it, so no other file
+// is ever touched.
+base::Status WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // An exclusive lock on a file, held until the value goes. The operating
 // system drops it when the holding process dies, however it dies. Two holders
@@ -114,19 +122,12 @@ class FileLock {
   std::intptr_t handle_ = kNone;  // descriptor or handle, by OS
 };
 
-enum class LockStatus {
-  kHeld,         // the lock is ours
-  kTimedOut,     // another holder kept it past the wait
-  kUnavailable,  // the lock file cannot be opened or created (e.g. read-only directory)
-};
-struct LockAttempt {
-  LockStatus status = LockStatus::kUnavailable;
-  FileLock lock;
-  std::string error;  // kUnavailable: the system's text
-};
+// The lock when it is ours; nullopt when another holder kept it past the wait.
+using LockAttempt = base::Result<std::optional<FileLock>>;
 // Takes the exclusive lock of the file at `path` (created owner-only when
-// missing, never removed), waiting at most `wait` for another holder. A name
-// that is not a regular file is kUnavailable at once.
+// missing, never removed), waiting at most `wait` for another holder. Fails
+// with the system's text when the lock file cannot be opened or created (e.g.
+// a read-only directory); a name that is not a regular file fails at once.
 LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait);
 
 // Whether files can be made in the directory at `path`, found out by creating
@@ -134,17 +135,15 @@ LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait);
 // (read-only mounts, access lists, a full disk). The path is taken as the
 // other file functions take it, so a name outside ASCII is the same directory
 // here as for them on every system.
-enum class DirectoryAccess {
-  kWritable,
-  kMissing,       // nothing can be found under the name
-  kNotDirectory,  // something else is there
-  kCannotCreate,  // no file can be made in it
-  kCannotRemove,  // a file made in it cannot be removed
+struct DirectoryFault {
+  enum Kind {
+    kMissing,       // nothing can be found under the name
+    kNotDirectory,  // something else is there
+    kCannotCreate,  // no file can be made in it
+    kCannotRemove,  // a file made in it cannot be removed
+  } kind;
+  std::string text;  // the system's text, where it has one
 };
-struct DirectoryProbe {
-  DirectoryAccess access = DirectoryAccess::kMissing;
-  std::string error;  // the system's text, where it has one
-};
-DirectoryProbe ProbeWritableDirectory(const std::string& path);
+base::Result<base::Ok, DirectoryFault> ProbeWritableDirectory(const std::string& path);
 
 }  // namespace platform

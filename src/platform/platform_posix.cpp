@@ -27,7 +27,7 @@ std::string ErrnoText(int err) {
   return std::strerror(err);
 }
 
-bool WriteAll(int fd, std::string_view bytes, int& err) {
+base::Status WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -36,12 +36,11 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
         pollfd writable = {fd, POLLOUT, 0};
         if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
       }
-      err = errno;
-      return false;
+      return base::Fail(ErrnoText(errno));
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return true;
+  return base::Ok{};
 }
 
 std::tm LocalTime(std::time_t now) {
@@ -82,6 +81,14 @@ extern "C" void OnStopSignal(int signal_number) {
   errno = saved;
 }
 
+// One locked write of the whole text, failing with `name` in its error.
+base::Status WriteStream(int fd, const char* name, std::string_view bytes) {
+  std::lock_guard<std::mutex> lock(StreamMutex());
+  base::Status written = WriteAll(fd, bytes);
+  if (!written) return base::Fail(std::string("write ") + name + ": " + written.error());
+  return written;
+}
+
 }  // namespace
 
 std::string GetEnv(const char* name) {
@@ -89,32 +96,26 @@ std::string GetEnv(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-std::optional<std::string> SystemRandom(void* out, std::size_t size) {
+base::Status SystemRandom(void* out, std::size_t size) {
   auto* at = static_cast<unsigned char*>(out);
   while (size > 0) {
     const ssize_t got = ::getrandom(at, size, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return std::string("getrandom: ") + std::strerror(errno);
+      return base::Fail("getrandom: " + ErrnoText(errno));
     }
     at += got;
     size -= static_cast<std::size_t>(got);
   }
-  return std::nullopt;
+  return base::Ok{};
 }
 
-std::optional<std::string> WriteStdout(std::string_view bytes) {
-  std::lock_guard<std::mutex> lock(StreamMutex());
-  int err = 0;
-  if (!WriteAll(STDOUT_FILENO, bytes, err)) return "write /dev/stdout: " + ErrnoText(err);
-  return std::nullopt;
+base::Status WriteStdout(std::string_view bytes) {
+  return WriteStream(STDOUT_FILENO, "/dev/stdout", bytes);
 }
 
-std::optional<std::string> WriteStderr(std::string_view bytes) {
-  std::lock_guard<std::mutex> lock(StreamMutex());
-  int err = 0;
-  if (!WriteAll(STDERR_FILENO, bytes, err)) return "write /dev/stderr: " + ErrnoText(err);
-  return std::nullopt;
+base::Status WriteStderr(std::string_view bytes) {
+  return WriteStream(STDERR_FILENO, "/dev/stderr", bytes);
 }
 
 void ClaimStandardStreams() {
@@ -141,9 +142,9 @@ bool StopRequested() {
   return g_stop.load();
 }
 
-ReadOutcome ReadStdin(std::string& buffer) {
+base::Result<StdinRead> ReadStdin(std::string& buffer) {
   for (;;) {
-    if (StopRequested()) return {ReadStatus::kStopped, {}};
+    if (StopRequested()) return StdinRead::kStopped;
     char chunk[65536];
     ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
     if (n < 0) {
@@ -153,14 +154,11 @@ ReadOutcome ReadStdin(std::string& buffer) {
         pollfd readable = {STDIN_FILENO, POLLIN, 0};
         if (::poll(&readable, 1, -1) >= 0 || errno == EINTR) continue;
       }
-      return {ReadStatus::kError, "read /dev/stdin: " + ErrnoText(errno)};
+      return base::Fail("read /dev/stdin: " + ErrnoText(errno));
     }
-    if (n == 0) {
-      if (StopRequested()) return {ReadStatus::kStopped, {}};
-      return {ReadStatus::kEndOfInput, {}};
-    }
+    if (n == 0) return StopRequested() ? StdinRead::kStopped : StdinRead::kEnded;
     buffer.append(chunk, static_cast<size_t>(n));
-    return {ReadStatus::kData, {}};
+    return StdinRead::kData;
   }
 }
 

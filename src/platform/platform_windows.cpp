@@ -60,21 +60,17 @@ std::string ErrorText(DWORD code) {
   return out;
 }
 
-bool WriteAll(HANDLE handle, std::string_view bytes, DWORD& err) {
-  if (!Usable(handle)) {
-    err = ERROR_INVALID_HANDLE;
-    return false;
-  }
+base::Status WriteAll(HANDLE handle, std::string_view bytes) {
+  if (!Usable(handle)) return base::Fail(ErrorText(ERROR_INVALID_HANDLE));
   while (!bytes.empty()) {
     DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
     if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
-      err = ::GetLastError();
-      return false;
+      return base::Fail(ErrorText(::GetLastError()));
     }
     bytes.remove_prefix(written);
   }
-  return true;
+  return base::Ok{};
 }
 
 std::tm LocalTime(std::time_t now) {
@@ -148,6 +144,14 @@ void ReaderLoop() {
   }
 }
 
+// One locked write of the whole text, failing with `name` in its error.
+base::Status WriteStream(DWORD which, const char* name, std::string_view bytes) {
+  std::lock_guard<std::mutex> lock(StreamMutex());
+  base::Status written = WriteAll(::GetStdHandle(which), bytes);
+  if (!written) return base::Fail(std::string("write ") + name + ": " + written.error());
+  return written;
+}
+
 BOOL WINAPI OnConsoleControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -177,14 +181,15 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 
 }  // namespace
 
-std::optional<std::string> SystemRandom(void* out, std::size_t size) {
+base::Status SystemRandom(void* out, std::size_t size) {
   // Windows' own generator: libgcrypt's first draw gathers entropy from
   // system statistics, which held up the first cache write of every server
   // for 0.3 s under wine.
   const NTSTATUS status = ::BCryptGenRandom(
       nullptr, static_cast<PUCHAR>(out), static_cast<ULONG>(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-  if (BCRYPT_SUCCESS(status)) return std::nullopt;
-  return "BCryptGenRandom failed with status " + std::to_string(static_cast<unsigned long>(status));
+  if (BCRYPT_SUCCESS(status)) return base::Ok{};
+  return base::Fail("BCryptGenRandom failed with status " +
+                    std::to_string(static_cast<unsigned long>(status)));
 }
 
 std::string GetEnv(const char* name) {
@@ -198,22 +203,12 @@ std::string GetEnv(const char* name) {
   return Utf8(value);
 }
 
-std::optional<std::string> WriteStdout(std::string_view bytes) {
-  std::lock_guard<std::mutex> lock(StreamMutex());
-  DWORD err = 0;
-  if (!WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes, err)) {
-    return "write stdout: " + ErrorText(err);
-  }
-  return std::nullopt;
+base::Status WriteStdout(std::string_view bytes) {
+  return WriteStream(STD_OUTPUT_HANDLE, "stdout", bytes);
 }
 
-std::optional<std::string> WriteStderr(std::string_view bytes) {
-  std::lock_guard<std::mutex> lock(StreamMutex());
-  DWORD err = 0;
-  if (!WriteAll(::GetStdHandle(STD_ERROR_HANDLE), bytes, err)) {
-    return "write stderr: " + ErrorText(err);
-  }
-  return std::nullopt;
+base::Status WriteStderr(std::string_view bytes) {
+  return WriteStream(STD_ERROR_HANDLE, "stderr", bytes);
 }
 
 void ClaimStandardStreams() {
@@ -238,7 +233,7 @@ bool StopRequested() {
   return g_stop.load();
 }
 
-ReadOutcome ReadStdin(std::string& buffer) {
+base::Result<StdinRead> ReadStdin(std::string& buffer) {
   InputState& in = Input();
   std::unique_lock<std::mutex> lock(in.mutex);
   if (!in.reader_started) {
@@ -247,15 +242,15 @@ ReadOutcome ReadStdin(std::string& buffer) {
   }
   in.changed.wait(lock,
                   [&] { return in.stop || !in.pending.empty() || in.ended || !in.error.empty(); });
-  if (in.stop) return {ReadStatus::kStopped, {}};
+  if (in.stop) return StdinRead::kStopped;
   if (!in.pending.empty()) {
     buffer.append(in.pending);
     in.pending.clear();
     in.changed.notify_all();
-    return {ReadStatus::kData, {}};
+    return StdinRead::kData;
   }
-  if (!in.error.empty()) return {ReadStatus::kError, in.error};
-  return {ReadStatus::kEndOfInput, {}};
+  if (!in.error.empty()) return base::Fail(in.error);
+  return StdinRead::kEnded;
 }
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
+
 namespace platform::detail {
 
 // The system's text for an errno value.
@@ -14,7 +16,7 @@ std::string ErrnoText(int err);
 
 // Writes everything, retrying short writes and interruptions. A descriptor
 // that the parent left non-blocking is waited on rather than given up, since
-// half an answer would corrupt the stream.
-bool WriteAll(int fd, std::string_view bytes, int& err);
+// half an answer would corrupt the stream. Fails with the system's text.
+base::Status WriteAll(int fd, std::string_view bytes);
 
 }  // namespace platform::detail

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
+
 namespace platform::detail {
 
 // Text crosses the Win32 API as UTF-16; the rest of the program speaks UTF-8.
@@ -19,8 +21,8 @@ std::string Utf8(std::wstring_view wide);
 // The system's text for a Win32 error code, without its trailing line end.
 std::string ErrorText(DWORD code);
 
-// Writes everything, retrying short writes; false with the error code on failure.
-bool WriteAll(HANDLE handle, std::string_view bytes, DWORD& err);
+// Writes everything, retrying short writes. Fails with the system's text.
+base::Status WriteAll(HANDLE handle, std::string_view bytes);
 
 // A handle usable for reading or writing, or none: GetStdHandle gives null
 // for a stream the process was started without.

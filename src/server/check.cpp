@@ -182,8 +182,8 @@ bool CheckCaFile(Report& report) {
   if (path.empty()) return true;
   constexpr std::size_t kLargestBundle = std::size_t{16} << 20;
   platform::FileRead read = platform::ReadFile(path, kLargestBundle);
-  if (read.error) {
-    report.Fail("CA file", Shown(path) + " cannot be read (" + *read.error +
+  if (!read) {
+    report.Fail("CA file", Shown(path) + " cannot be read (" + read.error().text +
                                "); fix OPENAPI_CA_FILE or openapi.ca_file");
     return false;
   }
@@ -212,26 +212,27 @@ bool CheckCacheKey(Report& report) {
 bool CheckSourceDir(Report& report) {
   const std::string configured = config::Current().source_dir;
   const std::string shown = configured.empty() ? "working directory" : configured;
-  const platform::DirectoryProbe probe =
+  const base::Result<base::Ok, platform::DirectoryFault> probe =
       platform::ProbeWritableDirectory(configured.empty() ? "." : configured);
+  if (probe) {
+    report.Ok("SOURCE_DIR", shown + " is writable");
+    return true;
+  }
   const std::string writable = "; make it writable for this user";
-  switch (probe.access) {
-    case platform::DirectoryAccess::kWritable:
-      report.Ok("SOURCE_DIR", shown + " is writable");
-      return true;
-    case platform::DirectoryAccess::kMissing:
+  switch (probe.error().kind) {
+    case platform::DirectoryFault::kMissing:
       report.Fail("SOURCE_DIR", shown + " does not exist; create it (it is never created for you)");
-      return false;
-    case platform::DirectoryAccess::kNotDirectory:
+      break;
+    case platform::DirectoryFault::kNotDirectory:
       report.Fail("SOURCE_DIR", shown + " is not a directory; point SOURCE_DIR at one");
-      return false;
-    case platform::DirectoryAccess::kCannotCreate:
+      break;
+    case platform::DirectoryFault::kCannotCreate:
       report.Fail("SOURCE_DIR", shown + ": cannot create a file there" + writable);
-      return false;
-    case platform::DirectoryAccess::kCannotRemove:
-      report.Fail("SOURCE_DIR",
-                  shown + ": a file created there cannot be removed: " + probe.error + writable);
-      return false;
+      break;
+    case platform::DirectoryFault::kCannotRemove:
+      report.Fail("SOURCE_DIR", shown + ": a file created there cannot be removed: " +
+                                    probe.error().text + writable);
+      break;
   }
   return false;
 }

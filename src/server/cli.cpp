@@ -61,18 +61,18 @@ std::string VersionLine() {
 // 50,000 instructions and 0.6 MiB of resident memory.
 class StandardStreamBuf : public std::streambuf {
  public:
-  using Writer = std::optional<std::string> (*)(std::string_view);
+  using Writer = base::Status (*)(std::string_view);
   explicit StandardStreamBuf(Writer writer) : writer_(writer) {}
 
  protected:
   std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-    if (writer_(std::string_view(bytes, static_cast<size_t>(count)))) return 0;
+    if (!writer_(std::string_view(bytes, static_cast<size_t>(count)))) return 0;
     return count;
   }
   int_type overflow(int_type c) override {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     const char byte = traits_type::to_char_type(c);
-    if (writer_(std::string_view(&byte, 1))) return traits_type::eof();
+    if (!writer_(std::string_view(&byte, 1))) return traits_type::eof();
     return c;
   }
 

@@ -140,7 +140,7 @@ std::optional<Token> RecallByStamp(const std::string& path, const std::string& k
 // The remembered result when the file read holds the remembered bytes; the
 // entry then takes the read's stamp.
 std::optional<Token> RecallByBytes(const std::string& path, const std::string& key,
-                                   const platform::FileRead& file, std::int64_t seen_at_ns) {
+                                   const platform::FileBytes& file, std::int64_t seen_at_ns) {
   std::lock_guard<std::mutex> lock(RememberedMutex());
   std::optional<Remembered>& r = RememberedRead();
   if (!r || r->bytes != file.bytes || r->path != path || r->key != key) return std::nullopt;
@@ -149,7 +149,7 @@ std::optional<Token> RecallByBytes(const std::string& path, const std::string& k
   return r->result;
 }
 
-void Remember(const std::string& path, const std::string& key, platform::FileRead file,
+void Remember(const std::string& path, const std::string& key, platform::FileBytes file,
               std::int64_t seen_at_ns, const Token& result) {
   const bool vouches = file.stamp.has_value() && StampVouches(*file.stamp, seen_at_ns);
   std::lock_guard<std::mutex> lock(RememberedMutex());
@@ -166,9 +166,10 @@ CacheRead ReadCache(const std::string& source_dir, const std::string& key) {
   // Taken before the read: a file older than the bound at this moment cannot
   // be rewritten later without a new stamp.
   const std::int64_t seen_at_ns = NowNs();
-  platform::FileRead file = platform::ReadFile(path, kCacheFileLimit);
-  if (file.not_found) return std::optional<Token>();
-  if (file.error) return base::Fail(*file.error);
+  platform::FileRead read = platform::ReadFile(path, kCacheFileLimit);
+  if (!read && read.error().not_found) return std::optional<Token>();
+  if (!read) return base::Fail(read.error().text);
+  platform::FileBytes& file = read.value();
   if (std::optional<Token> same = RecallByBytes(path, key, file, seen_at_ns)) {
     return same;
   }
@@ -236,12 +237,10 @@ Token TokenCache::Get() const {
   // renews it under the lock; the others wait there and find the renewed file.
   // A lock that cannot be had (read-only directory, a holder stuck past the
   // wait) leaves this server to renew on its own.
-  platform::LockAttempt renewal;
+  platform::LockAttempt renewal = std::optional<platform::FileLock>();
   if (!settled) {
     renewal = platform::LockFile(common::JoinPath(source_dir, kLockFileName), renewal_wait);
-    if (renewal.status == platform::LockStatus::kHeld) {
-      settled = Settled(ReadCache(source_dir, key));
-    }
+    if (renewal && renewal.value()) settled = Settled(ReadCache(source_dir, key));
   }
   if (settled) return std::move(*settled);
   Token fetched = Fetch();
@@ -263,8 +262,9 @@ Token TokenCache::Fetch() const {
 base::Status TokenCache::Save(const std::string& reply) const {
   common::crypto::CryptoResult sealed = common::crypto::Seal(key, reply);
   if (!sealed) return base::Fail(CryptoMessage(sealed.error()));
-  if (auto err = platform::WriteFileAtomically(CachePath(source_dir), sealed.value())) {
-    return base::Fail("保存 token 文件失败，请检查是否填写了 SOURCE_DIR 字段：" + *err);
+  if (base::Status written = platform::WriteFileAtomically(CachePath(source_dir), sealed.value());
+      !written) {
+    return base::Fail("保存 token 文件失败，请检查是否填写了 SOURCE_DIR 字段：" + written.error());
   }
   return base::Ok{};
 }

@@ -25,7 +25,12 @@ constexpr Tool kGetAccessToken =
 
 // Answers with the token reply the token logic holds; the arguments play no
 // part, the token always belongs to the application configured at start-up.
-mcp::ToolResponse AnswerAccessToken(const orvane::CallContext&, const mcp::CallToolRequest&) {
+// The middleware has put it into the context already; a table without the
+// middleware gets it here.
+mcp::ToolResponse AnswerAccessToken(const orvane::CallContext& ctx, const mcp::CallToolRequest&) {
+  if (std::string reply = ctx.Value(orvane::keys::kAccessTokenReply); !reply.empty()) {
+    return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(std::move(reply)));
+  }
   service::Token token = service::TokenCacheFor(config::Current(), config::OpenApiHost()).Get();
   if (!token) return mcp::ToolResponse::Ok(mcp::CallToolResult::Error(token.error()));
   return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(std::move(token.reply.body)));

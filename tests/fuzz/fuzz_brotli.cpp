@@ -21,7 +21,7 @@ using Outcome = common::http::BrotliDecoder::Outcome;
 constexpr std::size_t kReferenceLimit = std::size_t{1} << 20;
 
 struct Decoded {
-  Outcome outcome = Outcome::kOk;
+  Outcome outcome = base::Ok{};
   bool finished = false;
   std::string out;
 };
@@ -37,7 +37,7 @@ Decoded Whole(std::string_view stream, std::size_t limit) {
 Decoded InPieces(std::string_view stream, std::size_t limit, std::uint32_t seed) {
   common::http::BrotliDecoder decoder;
   Decoded d;
-  while (!stream.empty() && d.outcome == Outcome::kOk) {
+  while (!stream.empty() && d.outcome) {
     seed = seed * 1103515245u + 12345u;
     // Mostly small pieces, now and then one as large as libcurl hands over.
     std::size_t size = (seed >> 16) % 8 == 0 ? 16384 : 1 + (seed >> 8) % 97;
@@ -47,6 +47,10 @@ Decoded InPieces(std::string_view stream, std::size_t limit, std::uint32_t seed)
   }
   d.finished = decoder.Finished();
   return d;
+}
+
+bool TooLarge(const Outcome& outcome) {
+  return !outcome && outcome.error().too_large;
 }
 
 bool IsPrefix(const std::string& a, const std::string& b) {
@@ -72,21 +76,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // stream that stops early (cut short, faulty or over the limit) may leave
   // either side ahead; what both hold is still the same text.
   Require(IsPrefix(whole.out, pieces.out) || IsPrefix(pieces.out, whole.out));
-  const bool whole_complete = whole.outcome == Outcome::kOk && whole.finished;
-  const bool pieces_complete = pieces.outcome == Outcome::kOk && pieces.finished;
+  const bool whole_complete = whole.outcome && whole.finished;
+  const bool pieces_complete = pieces.outcome && pieces.finished;
   // A whole stream under the limit must come out whole however it arrives.
   Require(whole_complete == pieces_complete);
   if (whole_complete) Require(whole.out == pieces.out);
-  if (whole.outcome == Outcome::kTooLarge) Require(whole.out.size() == limit);
-  if (pieces.outcome == Outcome::kTooLarge) Require(pieces.out.size() == limit);
+  if (TooLarge(whole.outcome)) Require(whole.out.size() == limit);
+  if (TooLarge(pieces.outcome)) Require(pieces.out.size() == limit);
 
   // The limit must not cut a stream that fits under it.
   const Decoded reference = Whole(stream, kReferenceLimit);
-  if (reference.outcome == Outcome::kOk) {
+  if (reference.outcome) {
     if (reference.out.size() <= limit) {
-      Require(whole.outcome == Outcome::kOk && whole.out == reference.out);
+      Require(whole.outcome && whole.out == reference.out);
     } else {
-      Require(whole.outcome == Outcome::kTooLarge);
+      Require(TooLarge(whole.outcome));
       Require(IsPrefix(whole.out, reference.out));
     }
   }

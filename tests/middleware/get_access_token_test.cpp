@@ -56,7 +56,8 @@ std::string GoodToken(const std::string& token) {
 }
 
 TEST_F(MiddlewareTest, PassesTheValuesAndTheTokenToTheHandler) {
-  ReplyToken(GoodToken("tok-mw"));
+  const std::string token_reply = GoodToken("tok-mw");
+  ReplyToken(token_reply);
   orvane::CallContext seen;
   mcp::CallToolRequest seen_request;
   int calls = 0;
@@ -81,6 +82,7 @@ TEST_F(MiddlewareTest, PassesTheValuesAndTheTokenToTheHandler) {
   EXPECT_EQ(seen.Value("appSecret"), "secret-9");
   EXPECT_EQ(seen.Value("sourceDir"), dir_.string());
   EXPECT_EQ(seen.Value("access_token"), "tok-mw");
+  EXPECT_EQ(seen.Value("accessTokenReply"), token_reply) << "the token tool's answer";
   EXPECT_EQ(seen.Value("caller"), "kept");
   EXPECT_EQ(outer.Value("access_token"), "") << "the caller's context is never changed";
   EXPECT_EQ(seen_request.name, "get_user_info");

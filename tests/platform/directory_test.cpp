@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::DirectoryAccess;
+using platform::DirectoryFault;
 
 std::string Utf8(const fs::path& path) {
   const std::u8string text = path.u8string();
@@ -31,20 +32,26 @@ TEST(ProbeWritableDirectory, TellsWhatIsUnderTheNameAndLeavesNothingBehind) {
   struct Case {
     std::string what;
     std::string path;
-    DirectoryAccess access;
+    std::optional<DirectoryFault::Kind> fault;  // none: writable
   };
   const std::vector<Case> cases = {
-      {"plain directory", dir.path(), DirectoryAccess::kWritable},
-      {"name outside ASCII", Utf8(outside_ascii), DirectoryAccess::kWritable},
-      {"nothing there", dir.path() + "/none", DirectoryAccess::kMissing},
-      {"under a missing directory", dir.path() + "/none/deeper", DirectoryAccess::kMissing},
-      {"a file", file, DirectoryAccess::kNotDirectory},
-      {"under a file", file + "/deeper", DirectoryAccess::kMissing},
+      {"plain directory", dir.path(), std::nullopt},
+      {"name outside ASCII", Utf8(outside_ascii), std::nullopt},
+      {"nothing there", dir.path() + "/none", DirectoryFault::kMissing},
+      {"under a missing directory", dir.path() + "/none/deeper", DirectoryFault::kMissing},
+      {"a file", file, DirectoryFault::kNotDirectory},
+      {"under a file", file + "/deeper", DirectoryFault::kMissing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const platform::DirectoryProbe probe = platform::ProbeWritableDirectory(c.path);
-    EXPECT_EQ(probe.access, c.access) << probe.error;
+    const auto probe = platform::ProbeWritableDirectory(c.path);
+    if (!c.fault) {
+      EXPECT_TRUE(probe) << probe.error().text;
+    } else if (!probe) {
+      EXPECT_EQ(probe.error().kind, *c.fault) << probe.error().text;
+    } else {
+      ADD_FAILURE() << "writable";
+    }
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
   EXPECT_TRUE(fs::is_empty(outside_ascii));

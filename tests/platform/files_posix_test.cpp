@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using platform::LockStatus;
 using testsupport::ReadBytes;
 
 void WriteFile(const fs::path& path, const std::string& bytes, mode_t mode) {
@@ -36,7 +35,8 @@ TEST(FileLock, LockFileIsOwnerOnly) {
   testsupport::TempDir dir;
   const std::string path = dir.path() + "/x.lock";
   platform::LockAttempt first = platform::LockFile(path, 0ms);
-  ASSERT_EQ(first.status, LockStatus::kHeld) << first.error;
+  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first.value());
 
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -52,17 +52,19 @@ TEST(FileLock, HolderKilledReleasesTheLock) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     platform::LockAttempt held = platform::LockFile(path, 0ms);
-    char byte = held.status == LockStatus::kHeld ? 'y' : 'n';
+    char byte = held && held.value() ? 'y' : 'n';
     [[maybe_unused]] ssize_t n = ::write(ready[1], &byte, 1);
     for (;;) ::pause();
   }
   char byte = 0;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
   ASSERT_EQ(byte, 'y');
-  EXPECT_EQ(platform::LockFile(path, 0ms).status, LockStatus::kTimedOut);
+  platform::LockAttempt kept_out = platform::LockFile(path, 0ms);
+  EXPECT_TRUE(kept_out && !kept_out.value()) << "not timed out";
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
-  EXPECT_EQ(platform::LockFile(path, 0ms).status, LockStatus::kHeld);
+  platform::LockAttempt after = platform::LockFile(path, 0ms);
+  EXPECT_TRUE(after && after.value()) << "not held";
   ::close(ready[0]);
   ::close(ready[1]);
 }
@@ -106,7 +108,7 @@ TEST(WriteFileAtomically, RemovesOnlyItsOwnDeadTemporaryFiles) {
   int live = ::open((d / "cache.json.orvane-tmp-locked").c_str(), O_RDONLY);
   ASSERT_EQ(::flock(live, LOCK_EX), 0);
 
-  ASSERT_EQ(platform::WriteFileAtomically(target.string(), "new"), std::nullopt);
+  ASSERT_TRUE(platform::WriteFileAtomically(target.string(), "new"));
   ::close(live);
 
   EXPECT_EQ(ReadBytes(target), "new");
@@ -157,10 +159,12 @@ TEST(ReadFile, AnythingButARegularFileIsRefusedAtOnce) {
   testsupport::TempDir dir;
   for (const Unusual& u : UnusualFiles(dir.path())) {
     SCOPED_TRACE(u.name);
-    auto read = std::make_shared<platform::FileRead>();
+    auto read = std::make_shared<platform::FileRead>(platform::FileBytes{});
     ASSERT_TRUE(EndsSoon([read, path = u.path] { *read = platform::ReadFile(path, 1 << 20); }));
-    ASSERT_TRUE(read->error);
-    EXPECT_NE(read->error->find("not a regular file"), std::string::npos) << *read->error;
+    ASSERT_FALSE(*read);
+    EXPECT_NE(read->error().text.find("not a regular file"), std::string::npos)
+        << read->error().text;
+    EXPECT_FALSE(read->error().not_found);
   }
 }
 
@@ -169,10 +173,9 @@ TEST(FileLock, AnythingButARegularFileIsUnavailableAtOnce) {
   for (const Unusual& u : UnusualFiles(dir.path())) {
     if (u.path.find("/dev/") == 0) continue;  // not ours to lock
     SCOPED_TRACE(u.name);
-    auto attempt = std::make_shared<platform::LockAttempt>();
+    auto attempt = std::make_shared<platform::LockAttempt>(std::nullopt);
     ASSERT_TRUE(EndsSoon([attempt, path = u.path] { *attempt = platform::LockFile(path, 1s); }));
-    EXPECT_EQ(attempt->status, LockStatus::kUnavailable);
-    EXPECT_FALSE(attempt->lock.held());
+    EXPECT_FALSE(*attempt) << "not refused";
   }
 }
 

@@ -64,10 +64,12 @@ TEST(WriteFileAtomicallyWindows, RemovesOnlyItsOwnDeadTemporaryFiles) {
   }
   const bool links_seen = linked.nNumberOfLinks == 2;
 
-  ASSERT_EQ(platform::WriteFileAtomically(target.string(), "new"), std::nullopt);
+  ASSERT_TRUE(platform::WriteFileAtomically(target.string(), "new"));
   ::CloseHandle(live);
 
-  EXPECT_EQ(platform::ReadFile(target.string(), 1 << 20).bytes, "new");
+  platform::FileRead read = platform::ReadFile(target.string(), 1 << 20);
+  ASSERT_TRUE(read) << read.error().text;
+  EXPECT_EQ(read.value().bytes, "new");
   for (const Case& c : cases) {
     if (!links_seen && std::string(c.name).ends_with("linked")) continue;
     EXPECT_EQ(fs::exists(d / c.name), !c.removed) << c.name;

@@ -438,7 +438,7 @@ TEST_F(TokenCacheTest, RenewalWaitsForTheLockHolderAndUsesItsFile) {
   WriteCache(TokenReply("tok-due", Now() + 10));
   ReplyToken(TokenReply("tok-mine", Now() + 7200));
   platform::LockAttempt other = platform::LockFile((dir_ / "access_token.json.lock").string(), 0ms);
-  ASSERT_EQ(other.status, platform::LockStatus::kHeld);
+  ASSERT_TRUE(other && other.value());
 
   auto waiting = std::async(std::launch::async, [this] {
     auto s = Service();
@@ -447,7 +447,7 @@ TEST_F(TokenCacheTest, RenewalWaitsForTheLockHolderAndUsesItsFile) {
   EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout) << "did not wait for the lock";
   const std::string renewed = TokenReply("tok-other", Now() + 7200);
   WriteCache(renewed);
-  other.lock = platform::FileLock();
+  other.value().reset();
 
   Token r = waiting.get();
   ASSERT_TRUE(r) << r.error();
@@ -461,7 +461,7 @@ TEST_F(TokenCacheTest, LockHeldPastTheWaitRenewsAlone) {
   const std::string fresh = TokenReply("tok-mine", Now() + 7200);
   ReplyToken(fresh);
   platform::LockAttempt stuck = platform::LockFile((dir_ / "access_token.json.lock").string(), 0ms);
-  ASSERT_EQ(stuck.status, platform::LockStatus::kHeld);
+  ASSERT_TRUE(stuck && stuck.value());
   auto s = Service();
   s.renewal_wait = 50ms;
   Token r = s.Get();

@@ -103,8 +103,8 @@ CryptoResult OpenRaw(std::string_view key, std::string_view nonce, std::string_v
 
 CryptoResult RandomBytes(std::size_t size) {
   std::string out(size, '\0');
-  if (std::optional<std::string> fault = platform::SystemRandom(out.data(), size)) {
-    return Refused(Stage::kRandom, *fault);
+  if (base::Status filled = platform::SystemRandom(out.data(), size); !filled) {
+    return Refused(Stage::kRandom, filled.error());
   }
   return out;
 }

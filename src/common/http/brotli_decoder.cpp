@@ -42,15 +42,11 @@ BrotliDecoder::Outcome BrotliDecoder::Decode(std::string_view input, Output& out
   // fault it drops it. Small slices keep the loss on a malformed stream to
   // what the last slice decoded.
   constexpr size_t kSlice = 64;
-  if (state_ == nullptr && outcome_ == Outcome::kOk) {
+  if (state_ == nullptr && outcome_) {
     state_ = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
-    if (state_ == nullptr) {
-      error_ = "cannot start a Brotli decoder";
-      outcome_ = Outcome::kMalformed;
-    }
+    if (state_ == nullptr) outcome_ = base::Fail(Fault{false, "cannot start a Brotli decoder"});
   }
-  for (size_t start = 0; start < input.size() && !finished_ && outcome_ == Outcome::kOk;
-       start += kSlice) {
+  for (size_t start = 0; start < input.size() && !finished_ && outcome_; start += kSlice) {
     outcome_ = DecodeSlice(input.substr(start, kSlice), out, max_out);
   }
   return outcome_;
@@ -69,21 +65,20 @@ BrotliDecoder::Outcome BrotliDecoder::DecodeSlice(std::string_view input, Output
     const auto produced = static_cast<size_t>(next_out - buffer.data());
     const size_t room = max_out - std::min(max_out, out.size());
     out.Append({reinterpret_cast<const char*>(buffer.data()), std::min(produced, room)});
-    if (produced > room) return Outcome::kTooLarge;
+    if (produced > room) return base::Fail(Fault{true, {}});
     switch (result) {
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
         continue;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
-        return Outcome::kOk;
+        return base::Ok{};
       case BROTLI_DECODER_RESULT_SUCCESS:
         finished_ = true;
-        return Outcome::kOk;
+        return base::Ok{};
       case BROTLI_DECODER_RESULT_ERROR:
       default: {
         std::string code = BrotliDecoderErrorString(BrotliDecoderGetErrorCode(state_));
         if (code.rfind("_ERROR_", 0) == 0) code.erase(0, 7);
-        error_ = "malformed Brotli stream (" + code + ")";
-        return Outcome::kMalformed;
+        return base::Fail(Fault{false, "malformed Brotli stream (" + code + ")"});
       }
     }
   }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
+
 struct BrotliDecoderStateStruct;
 
 namespace common::http {
@@ -11,7 +13,12 @@ namespace common::http {
 // Decodes a Brotli stream handed over in pieces as they arrive.
 class BrotliDecoder {
  public:
-  enum class Outcome { kOk, kMalformed, kTooLarge };
+  // Why a stream stopped being decoded.
+  struct Fault {
+    bool too_large = false;  // it decodes to more than the limit; the caller words that
+    std::string text;        // otherwise: how it proved malformed
+  };
+  using Outcome = base::Result<base::Ok, Fault>;
 
   // Where decoded bytes go, in order.
   class Output {
@@ -28,25 +35,22 @@ class BrotliDecoder {
 
   // Appends what `input` decodes to onto `out`, which never grows past
   // `max_out` bytes: a stream that decodes to more stops being decoded at
-  // that point (kTooLarge, `out` then holds exactly `max_out` bytes), so a
-  // small hostile stream costs no more time and memory than the limit allows.
-  // kMalformed once the stream proved malformed; `out` then holds everything
-  // decoded before the fault. Bytes after the end of a complete stream are
-  // ignored. Once not kOk, every later call answers the same.
+  // that point (a fault, too_large; `out` then holds exactly `max_out`
+  // bytes), so a small hostile stream costs no more time and memory than the
+  // limit allows. Once the stream proved malformed, a fault with its text;
+  // `out` then holds everything decoded before it. Bytes after the end of a
+  // complete stream are ignored. After a fault every later call answers the same.
   Outcome Decode(std::string_view input, Output& out, std::size_t max_out);
   Outcome Decode(std::string_view input, std::string& out, std::size_t max_out);
   // True once a complete stream has been read.
   [[nodiscard]] bool Finished() const { return finished_; }
-  // The text of kMalformed; "" otherwise.
-  [[nodiscard]] const std::string& Error() const { return error_; }
 
  private:
   Outcome DecodeSlice(std::string_view input, Output& out, std::size_t max_out);
 
   BrotliDecoderStateStruct* state_ = nullptr;
   bool finished_ = false;
-  Outcome outcome_ = Outcome::kOk;
-  std::string error_;
+  Outcome outcome_ = base::Ok{};
 };
 
 }  // namespace common::http

@@ -114,15 +114,12 @@ std::size_t ReadBodyPiece(ReplyReceiver& reply, char* data, std::size_t length) 
   }
   reply.decoder_fed = true;
   BodyOutput output(reply.body);
-  switch (reply.decoder.Decode({data, length}, output, reply.max_body)) {
-    case BrotliDecoder::Outcome::kOk:
-      return length;
-    case BrotliDecoder::Outcome::kTooLarge:
-      return TooLarge(reply);
-    case BrotliDecoder::Outcome::kMalformed:
-    default:
-      return CURL_WRITEFUNC_ERROR;
-  }
+  const BrotliDecoder::Outcome decoded =
+      reply.decoder.Decode({data, length}, output, reply.max_body);
+  if (decoded) return length;
+  if (decoded.error().too_large) return TooLarge(reply);
+  reply.receiving = base::Fail(decoded.error().text);
+  return CURL_WRITEFUNC_ERROR;
 }
 
 // An exception must not unwind through libcurl's C frames: it would leave the
@@ -133,11 +130,11 @@ std::size_t Guarded(ReplyReceiver& reply, Step step) {
   try {
     return step();
   } catch (const std::bad_alloc&) {
-    reply.fault = "out of memory while receiving the reply";
+    reply.receiving = base::Fail("out of memory while receiving the reply");
   } catch (const std::exception& e) {
-    reply.fault = std::string("fault while receiving the reply: ") + e.what();
+    reply.receiving = base::Fail(std::string("fault while receiving the reply: ") + e.what());
   } catch (...) {
-    reply.fault = "fault while receiving the reply";
+    reply.receiving = base::Fail("fault while receiving the reply");
   }
   reply.body.Clear();
   return 0;
@@ -145,9 +142,11 @@ std::size_t Guarded(ReplyReceiver& reply, Step step) {
 
 }  // namespace
 
-std::optional<std::string> ReplyReceiver::BodyFault() const {
-  if (decode && decoder_fed && !decoder.Finished()) return "unexpected end of Brotli stream";
-  return std::nullopt;
+base::Status ReplyReceiver::BodyUsable() const {
+  if (decode && decoder_fed && !decoder.Finished()) {
+    return base::Fail("unexpected end of Brotli stream");
+  }
+  return base::Ok{};
 }
 
 std::size_t OnReplyHeader(char* data, std::size_t size, std::size_t count, void* user) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "common/http/body_buffer.hpp"
 #include "common/http/brotli_decoder.hpp"
 
@@ -26,19 +27,20 @@ struct ReplyReceiver {
   bool expects_body = true;  // false for HEAD, whose Content-Length describes no body here
   std::size_t max_body = 0;  // the most body bytes (decoded) the caller takes
   bool too_large = false;    // the reply passed `max_body`; its body was dropped
-  // A callback failed in a way libcurl knows nothing of (memory ran out);
-  // the transfer was ended and its body dropped.
-  std::optional<std::string> fault;
+  // How the callbacks fared: a failure is one libcurl knows nothing of
+  // (memory ran out, a malformed Brotli body); the transfer was ended. The
+  // body is dropped, except what a malformed one decoded to before its fault.
+  base::Status receiving = base::Ok{};
   BrotliDecoder decoder;
   BodyBuffer body;
 
-  // After the transfer ended without a libcurl error: the reason the body is
-  // unusable, if any.
-  [[nodiscard]] std::optional<std::string> BodyFault() const;
+  // After the transfer ended without a libcurl error: whether the body is
+  // usable, or why not.
+  [[nodiscard]] base::Status BodyUsable() const;
 };
 
 // CURLOPT_HEADERFUNCTION and CURLOPT_WRITEFUNCTION; `user` is the ReplyReceiver.
-// No exception leaves them: a fault is kept in `fault` and ends the transfer.
+// No exception leaves them: a fault is kept in `receiving` and ends the transfer.
 std::size_t OnReplyHeader(char* data, std::size_t size, std::size_t count, void* user);
 std::size_t OnReplyBody(char* data, std::size_t size, std::size_t count, void* user);
 

@@ -131,16 +131,15 @@ class HopSettings {
 
 // The error text of a failed transfer, most telling cause first.
 std::string TransferError(CURLcode result, const HopState& state, const Options& options) {
-  if (state.reply.fault) return *state.reply.fault;
+  if (!state.reply.receiving) return state.reply.receiving.error();
   if (state.reply.too_large) {
     std::string message =
         "reply larger than the limit of " + std::to_string(options.max_reply_bytes) + " bytes";
     if (!options.max_reply_bytes_setting.empty()) {
-      message += " (" + options.max_reply_bytes_setting + ")";
+      message += " (" + std::string(options.max_reply_bytes_setting) + ")";
     }
     return message;
   }
-  if (!state.reply.decoder.Error().empty()) return state.reply.decoder.Error();
   if (tls::CaFileRefused(state.extra_ca, result)) {
     return "no PEM certificate could be read from the CA file \"" + options.extra_ca_file + "\"";
   }
@@ -193,8 +192,8 @@ HopResult PerformHop(const HopRequest& hop, const Options& options, Clock::time_
     return Done(Failure(hop, TransferError(result, state, options), state.reply.body.Take()));
   }
   if (state.reply.redirect) return {{}, true, state.reply.status, *state.reply.location};
-  if (auto fault = state.reply.BodyFault()) {
-    return Done(Failure(hop, *fault, state.reply.body.Take()));
+  if (base::Status usable = state.reply.BodyUsable(); !usable) {
+    return Done(Failure(hop, usable.error(), state.reply.body.Take()));
   }
   return Done(base::Received{state.reply.body.Take()});
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "base/received.hpp"
 
@@ -25,8 +26,9 @@ struct Options {
   // limit, and none of its body is kept.
   std::size_t max_reply_bytes = kDefaultMaxReplyBytes;
   // The setting that chose the limit, named in its error so that the user
-  // knows what to change; "" names none.
-  std::string max_reply_bytes_setting;
+  // knows what to change; "" names none. Options are built for every call,
+  // so the name is not copied with them: it must outlive them (a constant does).
+  std::string_view max_reply_bytes_setting;
   // PEM bundle of extra trusted CAs, added to the system store; empty for none.
   std::string extra_ca_file;
 };
