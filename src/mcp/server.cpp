@@ -39,10 +39,16 @@ Incoming FromPlain(jsonrpc::PlainRequest plain) {
   return request;
 }
 
+// Frees the line text once nothing refers to it any more.
+void Release(std::string* owned) {
+  if (owned != nullptr) std::string().swap(*owned);
+}
+
 }  // namespace
 
 struct Server::Impl : ServerCore {
-  Answer Handle(std::string_view line);
+  // `owned`, when given, holds the line and is emptied once it is read.
+  Answer Handle(std::string_view line, std::string* owned);
   Answer Serve(Incoming request);
 };
 
@@ -66,7 +72,15 @@ std::optional<std::string> Server::HandleLine(std::string_view line) {
   // Whatever goes wrong inside, the serving loop must get an answer it can
   // write, never an exception.
   try {
-    return impl_->Handle(line);
+    return impl_->Handle(line, nullptr);
+  } catch (...) {
+    return NullIdError(jsonrpc::kInternalError, "internal error: " + CurrentFailure());
+  }
+}
+
+std::optional<std::string> Server::HandleOwnedLine(std::string line) {
+  try {
+    return impl_->Handle(line, &line);
   } catch (...) {
     return NullIdError(jsonrpc::kInternalError, "internal error: " + CurrentFailure());
   }
@@ -84,12 +98,14 @@ std::vector<std::string> Server::Closing() {
   return lines;
 }
 
-Answer Server::Impl::Handle(std::string_view line) {
+Answer Server::Impl::Handle(std::string_view line, std::string* owned) {
   // Pings, tool lists and tool calls in their usual shape are most of what a
   // session sends; they are taken apart without building a document and
   // then go the same road as every other request.
   if (std::optional<jsonrpc::PlainRequest> plain = jsonrpc::ReadPlainRequest(line)) {
-    return Serve(FromPlain(std::move(*plain)));
+    Incoming request = FromPlain(std::move(*plain));
+    Release(owned);
+    return Serve(std::move(request));
   }
   std::optional<Json> parsed = jsonrpc::ReadLine(line);
   if (!parsed) return NullIdError(jsonrpc::kParseError, "Parse error");
@@ -109,6 +125,7 @@ Answer Server::Impl::Handle(std::string_view line) {
   if (auto params = message.find("params"); params != message.end()) {
     request.params = std::move(*params);
   }
+  Release(owned);
   return Serve(std::move(request));
 }
 

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "mcp/server.hpp"
 #include "platform/platform.hpp"
@@ -8,6 +9,21 @@ namespace mcp {
 namespace {
 
 constexpr const char* kCanceled = "context canceled";
+
+// A line this long is handed to the server whole instead of lent, so that
+// it can free it before the request is served.
+constexpr size_t kHandedOverLine = size_t{64} << 10;
+
+// The line in buffer[start, end) taken out of it; the buffer keeps what
+// follows the line's line feed.
+std::string TakeLine(std::string& buffer, size_t start, size_t end) {
+  std::string rest = buffer.substr(end + 1);
+  buffer.resize(end);
+  buffer.erase(0, start);
+  std::string line = std::move(buffer);
+  buffer = std::move(rest);
+  return line;
+}
 
 // Writes `line` and its line feed; the error's text when that fails.
 base::Status WriteLine(std::string line) {
@@ -56,9 +72,15 @@ base::Status ServeStdio(Server& server) {
       }
       continue;
     }
-    std::string_view line(buffer.data() + line_start, line_end - line_start);
-    std::optional<std::string> answer = server.HandleLine(line);
-    line_start = scanned = line_end + 1;
+    std::optional<std::string> answer;
+    if (line_end - line_start < kHandedOverLine) {
+      answer =
+          server.HandleLine(std::string_view(buffer.data() + line_start, line_end - line_start));
+      line_start = scanned = line_end + 1;
+    } else {
+      answer = server.HandleOwnedLine(TakeLine(buffer, line_start, line_end));
+      line_start = scanned = 0;
+    }
     if (!answer) continue;
     if (base::Status written = WriteLine(std::move(*answer)); !written) return written;
   }
