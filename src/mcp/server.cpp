@@ -107,7 +107,7 @@ Answer Server::Impl::Handle(std::string_view line, std::string* owned) {
     Release(owned);
     return Serve(std::move(request));
   }
-  std::optional<Json> parsed = jsonrpc::ReadLine(line);
+  std::optional<Json> parsed = jsonrpc::ReadLine(line, owned);
   if (!parsed) return NullIdError(jsonrpc::kParseError, "Parse error");
   Json& message = *parsed;
   if (!FitsEnvelope(message)) return NullIdError(jsonrpc::kParseError, "Failed to parse message");
