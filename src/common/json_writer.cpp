@@ -91,8 +91,9 @@ constexpr std::size_t kLongText = 4096;
 // What usually follows a long text: the rest of its object.
 constexpr std::size_t kRoomAfterLongText = 4096;
 
-// Writes scalars but doubles straight into one output, the way dump() writes
-// them into a string of its own.
+// Writes scalars straight into one output: doubles in the form above, the
+// others as dump() would write them into a string of its own, which is then
+// neither made nor copied.
 class ScalarWriter {
  public:
   explicit ScalarWriter(std::string& out) : out_(out) {}
