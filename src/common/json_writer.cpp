@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -84,28 +85,42 @@ void AppendJsonString(const std::string& text, std::string& out) {
   out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void AppendScalar(const Json& value, std::string& out) {
-  switch (value.type()) {
-    case Json::value_t::number_float:
-      AppendJsonDouble(value.get<double>(), out);
-      break;
-    case Json::value_t::string:
-      AppendJsonString(value.get_ref<const std::string&>(), out);
-      break;
-    default:
-      out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+// A text this long gets room in the output before it is written, so that the
+// output does not move while it holds the text (that would hold it twice).
+constexpr std::size_t kLongText = 4096;
+// What usually follows a long text: the rest of its object.
+constexpr std::size_t kRoomAfterLongText = 4096;
+
+// Writes scalars straight into one output: doubles in the form above, the
+// others as dump() would write them into a string of its own, which is then
+// neither made nor copied.
+class ScalarWriter {
+ public:
+  explicit ScalarWriter(std::string& out) : out_(out) {}
+
+  void Append(const Json& value) {
+    if (value.is_number_float()) {
+      AppendJsonDouble(value.get<double>(), out_);
+      return;
+    }
+    if (value.is_string()) {
+      const std::size_t size = value.get_ref<const std::string&>().size();
+      if (size >= kLongText) out_.reserve(out_.size() + size + 2 + kRoomAfterLongText);
+    }
+    if (!dump_) {
+      dump_.emplace(nlohmann::detail::output_adapter<char, std::string>(out_), ' ',
+                    Json::error_handler_t::replace);
+    }
+    dump_->dump(value, /*pretty_print=*/false, /*ensure_ascii=*/false, /*indent_step=*/0);
   }
-}
 
-}  // namespace
+ private:
+  std::string& out_;
+  std::optional<nlohmann::detail::serializer<Json>> dump_;
+};
 
-std::string FormatDoublePositional(double value) {
-  std::string out;
-  AppendPositional(value, out);
-  return out;
-}
-
-std::string WriteJson(const Json& value) {
+// The value, arrays and objects included, appended to what `scalars` writes into.
+void AppendValue(const Json& value, std::string& out, ScalarWriter& scalars) {
   // An explicit stack instead of recursion: argument maps arrive from the
   // client and may nest deeper than the call stack would like.
   struct Frame {
@@ -113,14 +128,13 @@ std::string WriteJson(const Json& value) {
     Json::const_iterator next;
     bool first;
   };
-  std::string out;
   std::vector<Frame> stack;
   auto begin = [&](const Json& v) {
     if (v.is_object() || v.is_array()) {
       out += v.is_object() ? '{' : '[';
       stack.push_back(Frame{&v, v.cbegin(), true});
     } else {
-      AppendScalar(v, out);
+      scalars.Append(v);
     }
   };
   begin(value);
@@ -141,6 +155,33 @@ std::string WriteJson(const Json& value) {
     ++top.next;
     begin(child);  // may grow the stack; `top` is not used past this point
   }
+}
+
+}  // namespace
+
+std::string FormatDoublePositional(double value) {
+  std::string out;
+  AppendPositional(value, out);
+  return out;
+}
+
+std::string WriteJson(const Json& value) {
+  std::string out;
+  ScalarWriter scalars(out);
+  AppendValue(value, out, scalars);
+  return out;
+}
+
+std::string WriteJsonObject(std::span<const JsonMember> members) {
+  std::string out = "{";
+  ScalarWriter scalars(out);
+  for (const JsonMember& member : members) {
+    if (out.size() > 1) out += ',';
+    AppendJsonString(member.key, out);
+    out += ':';
+    AppendValue(member.value, out, scalars);
+  }
+  out += '}';
   return out;
 }
 

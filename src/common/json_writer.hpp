@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -14,5 +15,15 @@ std::string FormatDoublePositional(double value);
 // every number written as the double it holds: positional for magnitudes in
 // [1e-6, 1e21), otherwise as 1e+21 / 1e-7. Invalid UTF-8 is replaced, never thrown.
 std::string WriteJson(const nlohmann::json& value);
+
+// One member of an object that WriteJsonObject writes.
+struct JsonMember {
+  const std::string& key;
+  const nlohmann::json& value;
+};
+
+// The object of `members`, given in ascending key order, as WriteJson writes
+// an object: for an object assembled from several without copying their values.
+std::string WriteJsonObject(std::span<const JsonMember> members);
 
 }  // namespace common

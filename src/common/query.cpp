@@ -1,5 +1,6 @@
 #include "common/query.hpp"
 
+#include <array>
 #include <cstdint>
 
 #include "common/json_writer.hpp"
@@ -7,6 +8,25 @@
 namespace common {
 
 using Json = nlohmann::json;
+
+namespace {
+
+constexpr auto kUnreserved = [] {
+  std::array<bool, 256> unreserved{};
+  for (int c = 0; c < 256; ++c) {
+    unreserved[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '_' || c == '.' || c == '~';
+  }
+  return unreserved;
+}();
+
+// A text this long is counted before it is written: a huge argument would
+// otherwise be copied each time the growing address moves, beside itself.
+constexpr std::size_t kLongText = 4096;
+// What the rest of a query (the members after a long one) usually needs.
+constexpr std::size_t kRoomAfterLongText = 4096;
+
+}  // namespace
 
 std::string StrVal(const Json& value) {
   switch (value.type()) {
@@ -33,13 +53,22 @@ std::string StrVal(const Json& value) {
 }
 
 std::string QueryEscape(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(text.size());
+  AppendQueryEscaped(out, text);
+  return out;
+}
+
+void AppendQueryEscaped(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  if (text.size() < kLongText) {
+    out.reserve(out.size() + text.size());
+  } else {
+    std::size_t escaped = 0;
+    for (unsigned char c : text) escaped += kUnreserved[c] ? 1 : 3;
+    out.reserve(out.size() + escaped + kRoomAfterLongText);
+  }
   for (unsigned char c : text) {
-    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '-' || c == '_' || c == '.' || c == '~';
-    if (unreserved) {
+    if (kUnreserved[c]) {
       out.push_back(static_cast<char>(c));
     } else {
       out.push_back('%');
@@ -47,7 +76,6 @@ std::string QueryEscape(std::string_view text) {
       out.push_back(kHex[c & 0x0F]);
     }
   }
-  return out;
 }
 
 }  // namespace common

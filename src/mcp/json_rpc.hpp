@@ -23,7 +23,9 @@ inline constexpr int kMaxNesting = 512;
 
 // One input line as a JSON value; nullopt when the line is not exactly one
 // complete value (blank, truncated, trailing bytes, invalid UTF-8, too deep).
-std::optional<Json> ReadLine(std::string_view line);
+// `writable`, when given, holds the text `line` views and may be changed: what
+// the reading repairs is then repaired in place rather than in a copy.
+std::optional<Json> ReadLine(std::string_view line, std::string* writable = nullptr);
 
 // A request in the shape clients send most, read without the parser: one
 // object with no white space outside its arguments whose members are "jsonrpc":"2.0", an id of

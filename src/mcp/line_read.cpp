@@ -1,5 +1,6 @@
 #include "mcp/json_rpc.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "base/json_read.hpp"
@@ -29,6 +30,9 @@ bool IsLowSurrogate(int unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// An escape of U+FFFD, as long as the escape of one surrogate half.
+constexpr std::string_view kReplacement = "\\ufffd";
+
 // What one pass over the raw line finds before the parser sees it.
 struct LineScan {
   bool refused = false;                 // past the nesting limit
@@ -40,8 +44,9 @@ struct LineScan {
 // the request unanswered under its id. Each unpaired half is rewritten as
 // U+FFFD, an escape of the same length. The same pass counts brackets outside
 // texts: in a valid line they are exactly its nesting, so the parser itself
-// never has to watch the depth.
-LineScan ScanLine(std::string_view line) {
+// never has to watch the depth. With `writable` (the text `line` views) the
+// halves are replaced there, which keeps a huge line from being held twice.
+LineScan ScanLine(std::string_view line, std::string* writable) {
   LineScan scan;
   int depth = 0;
   bool in_string = false;
@@ -74,8 +79,9 @@ LineScan ScanLine(std::string_view line) {
       i += 10;
     } else {
       if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-        if (!scan.repaired) scan.repaired.emplace(line);
-        scan.repaired->replace(i - 1, 6, "\\ufffd");
+        if (writable == nullptr && !scan.repaired) scan.repaired.emplace(line);
+        std::string& repaired = writable != nullptr ? *writable : *scan.repaired;
+        std::copy_n(kReplacement.data(), kReplacement.size(), repaired.begin() + (i - 1));
       }
       i += 4;
     }
@@ -85,7 +91,7 @@ LineScan ScanLine(std::string_view line) {
 
 }  // namespace
 
-std::optional<Json> ReadLine(std::string_view raw_line) {
+std::optional<Json> ReadLine(std::string_view raw_line, std::string* writable) {
   // The quick reader refuses NUL bytes, unpaired surrogate halves and nesting
   // deeper than its own limit, which is below the one here: what it reads
   // needs none of the checks that follow.
@@ -93,7 +99,7 @@ std::optional<Json> ReadLine(std::string_view raw_line) {
   // The parser takes a NUL byte for the end of its input and would accept
   // whatever came before it; no valid line holds one, raw or inside a text.
   if (raw_line.find('\0') != std::string_view::npos) return std::nullopt;
-  const LineScan scan = ScanLine(raw_line);
+  const LineScan scan = ScanLine(raw_line, writable);
   if (scan.refused) return std::nullopt;
   const std::string_view line = scan.repaired ? std::string_view(*scan.repaired) : raw_line;
   Json value = Json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);

@@ -27,12 +27,35 @@ std::string NullIdError(int code, std::string_view message) {
   return jsonrpc::ErrorLine(jsonrpc::kNullId, code, message);
 }
 
+// Frees the line text once nothing refers to it any more.
+void Release(std::string* owned) {
+  if (owned != nullptr) std::string().swap(*owned);
+}
+
+// The plain reader's texts, copied out of a line that is freed before its
+// request is served.
+struct DetachedTexts {
+  std::string id_text, method, name;
+};
+
+void Detach(jsonrpc::PlainRequest& plain, DetachedTexts& kept) {
+  kept.id_text = plain.id_text;
+  kept.method = plain.method;
+  kept.name = plain.name;
+  plain.id_text = kept.id_text;
+  plain.method = kept.method;
+  plain.name = kept.name;
+}
+
 }  // namespace
 
 struct Server::Impl : ServerCore {
   Answer Handle(std::string_view line, std::string spare);
-  // A line the plain reader refused.
-  Answer HandleRead(std::string_view line, Incoming& request);
+  // A line handed over whole, emptied once it is read.
+  Answer HandleOwned(std::string& line);
+  Answer ServePlain(Incoming& request, jsonrpc::PlainRequest& plain);
+  // A line the plain reader refused; `owned`, when given, holds it.
+  Answer HandleRead(std::string_view line, Incoming& request, std::string* owned);
   Answer Serve(Incoming& request);
 };
 
@@ -64,6 +87,14 @@ std::optional<std::string> Server::HandleLine(std::string_view line, std::string
   }
 }
 
+std::optional<std::string> Server::HandleOwnedLine(std::string line) {
+  try {
+    return impl_->HandleOwned(line);
+  } catch (...) {
+    return NullIdError(jsonrpc::kInternalError, "internal error: " + CurrentFailure());
+  }
+}
+
 std::vector<std::string> Server::Closing() {
   std::vector<std::string> lines;
   for (const auto& [id, id_text] : impl_->listening) {
@@ -83,16 +114,31 @@ Answer Server::Impl::Handle(std::string_view line, std::string spare) {
   // session sends; they are taken apart without building a document and
   // then go the same road as every other request.
   if (std::optional<jsonrpc::PlainRequest> plain = jsonrpc::ReadPlainRequest(line)) {
-    request.id_text = plain->id_text;
-    request.method = plain->method;
-    request.plain = &*plain;
-    return Serve(request);
+    return ServePlain(request, *plain);
   }
-  return HandleRead(line, request);
+  return HandleRead(line, request, nullptr);
 }
 
-Answer Server::Impl::HandleRead(std::string_view line, Incoming& request) {
-  std::optional<Json> parsed = jsonrpc::ReadLine(line);
+Answer Server::Impl::HandleOwned(std::string& line) {
+  Incoming request;
+  if (std::optional<jsonrpc::PlainRequest> plain = jsonrpc::ReadPlainRequest(line)) {
+    DetachedTexts kept;
+    Detach(*plain, kept);
+    Release(&line);
+    return ServePlain(request, *plain);
+  }
+  return HandleRead(line, request, &line);
+}
+
+Answer Server::Impl::ServePlain(Incoming& request, jsonrpc::PlainRequest& plain) {
+  request.id_text = plain.id_text;
+  request.method = plain.method;
+  request.plain = &plain;
+  return Serve(request);
+}
+
+Answer Server::Impl::HandleRead(std::string_view line, Incoming& request, std::string* owned) {
+  std::optional<Json> parsed = jsonrpc::ReadLine(line, owned);
   if (!parsed) return NullIdError(jsonrpc::kParseError, "Parse error");
   Json& message = *parsed;
   if (!FitsEnvelope(message)) return NullIdError(jsonrpc::kParseError, "Failed to parse message");
@@ -111,6 +157,7 @@ Answer Server::Impl::HandleRead(std::string_view line, Incoming& request) {
   if (auto params = message.find("params"); params != message.end()) {
     request.params = std::move(*params);
   }
+  Release(owned);
   return Serve(request);
 }
 

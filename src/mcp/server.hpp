@@ -48,6 +48,10 @@ class Server {
   // back each answer once written allocates only when one outgrows the last.
   [[nodiscard]] std::optional<std::string> HandleLine(std::string_view line,
                                                       std::string spare = {});
+  // The same for a line handed over whole: it is freed as soon as it is read,
+  // before the request is served, so that a huge argument is not held as line
+  // text beside the request that carries it on.
+  [[nodiscard]] std::optional<std::string> HandleOwnedLine(std::string line);
 
   // The lines that end what is still open when the input ends: a completion
   // answer for every subscription not cancelled.

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "mcp/server.hpp"
 #include "platform/platform.hpp"
@@ -11,6 +12,21 @@ constexpr const char* kCanceled = "context canceled";
 // An answer's storage is kept for the next one up to this size; a rare huge
 // answer is not held for the rest of the session.
 constexpr size_t kKeptAnswer = 64 * 1024;
+
+// A line this long is handed to the server whole instead of lent, so that
+// it can free it before the request is served.
+constexpr size_t kHandedOverLine = size_t{64} << 10;
+
+// The line in buffer[start, end) taken out of it; the buffer keeps what
+// follows the line's line feed.
+std::string TakeLine(std::string& buffer, size_t start, size_t end) {
+  std::string rest = buffer.substr(end + 1);
+  buffer.resize(end);
+  buffer.erase(0, start);
+  std::string line = std::move(buffer);
+  buffer = std::move(rest);
+  return line;
+}
 
 // Writes `line` and its line feed; the error's text when that fails.
 base::Status WriteLine(std::string& line) {
@@ -61,9 +77,15 @@ base::Status ServeStdio(Server& server) {
       }
       continue;
     }
-    std::string_view line(buffer.data() + line_start, line_end - line_start);
-    std::optional<std::string> answer = server.HandleLine(line, std::move(spare));
-    line_start = scanned = line_end + 1;
+    std::optional<std::string> answer;
+    if (line_end - line_start < kHandedOverLine) {
+      std::string_view line(buffer.data() + line_start, line_end - line_start);
+      answer = server.HandleLine(line, std::move(spare));
+      line_start = scanned = line_end + 1;
+    } else {
+      answer = server.HandleOwnedLine(TakeLine(buffer, line_start, line_end));
+      line_start = scanned = 0;
+    }
     if (!answer) continue;
     if (base::Status written = WriteLine(*answer); !written) return written;
     if (answer->capacity() <= kKeptAnswer) spare = std::move(*answer);

@@ -28,20 +28,72 @@ struct Sent {
   std::string LoggedUrl() const { return common::RedactUrl(url); }
 };
 
+// Each member a call sends, in key order: those of `params` (when it is an
+// object) with the members of `adds` set over them. Only the added members'
+// calls pay for the list; the values stay where they are.
+std::vector<common::JsonMember> MembersWith(Params params, const nlohmann::json& adds) {
+  using Object = nlohmann::json::object_t;
+  const Object none;
+  const Object& own =
+      params != nullptr && params->is_object() ? params->get_ref<const Object&>() : none;
+  const Object& added = adds.is_object() ? adds.get_ref<const Object&>() : none;
+  std::vector<common::JsonMember> members;
+  members.reserve(own.size() + added.size());
+  auto a = own.begin();
+  for (const auto& [key, value] : added) {
+    for (; a != own.end() && a->first < key; ++a) members.push_back({a->first, a->second});
+    if (a != own.end() && a->first == key) ++a;
+    members.push_back({key, value});
+  }
+  for (; a != own.end(); ++a) members.push_back({a->first, a->second});
+  return members;
+}
+
+void AppendQueryMember(std::string& out, const std::string& key, const nlohmann::json& value,
+                       bool& first) {
+  if (value.is_string() && value.get_ref<const std::string&>().empty()) return;
+  if (!first) out += '&';
+  first = false;
+  common::AppendQueryEscaped(out, key);
+  out += '=';
+  if (value.is_string()) {
+    common::AppendQueryEscaped(out, value.get_ref<const std::string&>());
+  } else {
+    common::AppendQueryEscaped(out, common::StrVal(value));
+  }
+}
+
+// The query of WriteQuery, written once, straight after the address in `out`.
+void AppendQuery(std::string& out, Params params, Params adds) {
+  bool first = true;
+  if (adds != nullptr) {
+    for (const common::JsonMember& member : MembersWith(params, *adds)) {
+      AppendQueryMember(out, member.key, member.value, first);
+    }
+  } else if (params != nullptr && params->is_object()) {
+    for (const auto& [key, value] : params->items()) AppendQueryMember(out, key, value, first);
+  }
+}
+
+std::string WriteBody(Params params, Params adds) {
+  if (adds != nullptr) return common::WriteJsonObject(MembersWith(params, *adds));
+  return params != nullptr ? common::WriteJson(*params) : "null";
+}
+
 base::Result<Sent> Send(const Client& client, const Endpoint& endpoint, Params params,
-                        std::string_view access_token) {
-  if (!endpoint.takes_arguments) params = nullptr;
+                        std::string_view access_token, Params adds) {
+  if (!endpoint.takes_arguments) params = adds = nullptr;
   base::Result<std::string> address = common::BuildAddress(client.host, endpoint.path);
   if (!address) return base::Fail(address.error());
 
   common::http::Request request{.url = std::move(address).value(),
                                 .method = std::string(endpoint.method)};
   if (request.method == "POST") {
-    request.body = params != nullptr ? common::WriteJson(*params) : "null";
+    request.body = WriteBody(params, adds);
     request.headers["Content-Type"] = "application/json";
   } else {
     request.url += '?';
-    request.url += WriteQuery(params);
+    AppendQuery(request.url, params, adds);
   }
   if (!access_token.empty()) request.headers["access_token"] = std::string(access_token);
 
@@ -91,20 +143,13 @@ Client ClientFor(const config::Settings& settings, std::string host) {
 
 std::string WriteQuery(Params params) {
   std::string query;
-  if (params == nullptr || !params->is_object()) return query;
-  for (const auto& [key, value] : params->items()) {
-    if (value.is_string() && value.get_ref<const std::string&>().empty()) continue;
-    if (!query.empty()) query += '&';
-    query += common::QueryEscape(key);
-    query += '=';
-    query += common::QueryEscape(common::StrVal(value));
-  }
+  AppendQuery(query, params, nullptr);
   return query;
 }
 
-base::Received Client::Call(const Endpoint& endpoint, Params params,
-                            std::string_view access_token) const {
-  base::Result<Sent> call = Send(*this, endpoint, params, access_token);
+base::Received Client::Call(const Endpoint& endpoint, Params params, std::string_view access_token,
+                            Params adds) const {
+  base::Result<Sent> call = Send(*this, endpoint, params, access_token, adds);
   if (!call) return base::Refused({}, call.error());
   Sent& done = call.value();
   if (!done.reply) return SendFailed(done);
@@ -118,7 +163,7 @@ base::Received Client::Call(const Endpoint& endpoint, Params params,
 
 ReadReply Client::ReadCall(const Endpoint& endpoint, Params params,
                            std::string_view access_token) const {
-  base::Result<Sent> call = Send(*this, endpoint, params, access_token);
+  base::Result<Sent> call = Send(*this, endpoint, params, access_token, nullptr);
   if (!call) return ReadReply{base::Refused({}, call.error()), {}};
   Sent& done = call.value();
   if (!done.reply) return ReadReply{SendFailed(done), {}};

@@ -31,10 +31,12 @@ class Client {
   common::http::Options http;
 
   // One call of `endpoint` with the call's token ("" sends none); `params` is
-  // dropped when the endpoint takes no arguments. The reply bytes come back
-  // on failure too, and every failure writes one log line.
-  base::Received Call(const Endpoint& endpoint, Params params,
-                      std::string_view access_token = {}) const;
+  // dropped when the endpoint takes no arguments. The members of `adds` (an
+  // object) are sent over those of `params` under the same names, and turn
+  // `params` that is no object into none. The reply bytes come back on
+  // failure too, and every failure writes one log line.
+  base::Received Call(const Endpoint& endpoint, Params params, std::string_view access_token = {},
+                      Params adds = nullptr) const;
   // The same call for a caller that needs the data's values: the reply is
   // read once, in full.
   ReadReply ReadCall(const Endpoint& endpoint, Params params,

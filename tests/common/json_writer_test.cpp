@@ -63,6 +63,25 @@ TEST(WriteJson, EscapesStringsAndReplacesInvalidUtf8) {
   EXPECT_EQ(out, "{\"k\xEF\xBF\xBD\":\"v\xEF\xBF\xBD\"}");
 }
 
+// Past the length at which a text gets room of its own first, texts are
+// written as the short ones are, and what follows them is not lost.
+TEST(WriteJson, LongTextsAsTheParserWouldDumpThem) {
+  std::string text;
+  while (text.size() < 20000) text += "a\"\\\n\x01é中";
+  text += "\xFF";
+  const Json body = {{"long", text}, {"more", {{"b", text}, {"n", 1.5}}}, {"z", "end"}};
+  EXPECT_EQ(WriteJson(body), body.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+TEST(WriteJsonObject, WritesTheMembersAsWriteJsonWritesTheirObject) {
+  const std::string a = "a", b = "b\"", c = "c";
+  const Json one = 1.0, text = std::string(10000, 'x') + "\n", nested = {{"y", {2.5, nullptr}}};
+  const Json object = {{a, one}, {b, text}, {c, nested}};
+  const common::JsonMember members[] = {{a, one}, {b, text}, {c, nested}};
+  EXPECT_EQ(common::WriteJsonObject(members), WriteJson(object));
+  EXPECT_EQ(common::WriteJsonObject({}), "{}");
+}
+
 TEST(WriteJson, DeepNestingDoesNotExhaustTheStack) {
   const int depth = 200000;
   Json deep = Json::array();

@@ -47,6 +47,13 @@ TEST(QueryEscape, KeepsOnlyUnreservedBytes) {
   EXPECT_EQ(QueryEscape("a b&c=d#e+f/g?h%i"), "a%20b%26c%3Dd%23e%2Bf%2Fg%3Fh%25i");
   EXPECT_EQ(QueryEscape("é\x7F\x00"), "%C3%A9%7F");
   EXPECT_EQ(QueryEscape(std::string("\x00\xFF", 2)), "%00%FF");
+  // A long text is counted first for its room; the bytes are the same.
+  std::string piece = "a b/é~", want_piece = "a%20b%2F%C3%A9~", text, want;
+  for (int i = 0; i < 2000; ++i) text += piece, want += want_piece;
+  EXPECT_EQ(QueryEscape(text), want);
+  std::string appended = "x?";
+  common::AppendQueryEscaped(appended, text);
+  EXPECT_EQ(appended, "x?" + want);
 }
 
 }  // namespace

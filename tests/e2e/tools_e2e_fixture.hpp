@@ -64,6 +64,17 @@ class ToolsE2ETest : public ::testing::Test {
     api_.ReplyToken(kToken, static_cast<long long>(std::time(nullptr)) + 7200);
     source_dir_ = temp_.path();
     ASSERT_FALSE(source_dir_.empty());
+    StartServer();
+  }
+
+  // A new server process in place of the running one, which is let end first,
+  // on the same fake and source directory (so it finds the token in the cache file).
+  void StartServer() {
+    if (server_) {
+      server_->CloseStdin();
+      server_->Wait();
+    }
+    server_.reset();
     std::map<std::string, std::string> env = {
         {"OPENAPI_HOST", api_.BaseUrl()}, {"APP_ID", "app-e2e"},          {"APP_SECRET", kSecret},
         {"SOURCE_DIR", source_dir_},      {"TOKEN_CACHE_KEY", kCacheKey},

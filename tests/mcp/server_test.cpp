@@ -72,7 +72,11 @@ TEST_P(LineTable, AnswersExactly) {
   if (line.size() > 1 && line[0] == '{') {
     const std::string spaced = "{ " + line.substr(1);
     EXPECT_EQ(server.HandleLine(spaced), GetParam().answer) << spaced;
+    // A line handed over whole, as long lines are, is repaired in place and
+    // freed before it is served; the answer must not change either.
+    EXPECT_EQ(server.HandleOwnedLine(spaced), GetParam().answer) << spaced;
   }
+  EXPECT_EQ(server.HandleOwnedLine(line), GetParam().answer) << line;
 }
 
 const std::string kLevels = "debug, info, notice, warning, error, critical, alert, emergency";

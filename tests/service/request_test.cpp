@@ -101,6 +101,43 @@ TEST_F(RequestTest, PostSendsCompactSortedJsonAndToken) {
   EXPECT_FALSE(got[1].HasHeader("access_token"));
 }
 
+// Added members go over the arguments under the same names, in key order
+// with the rest, in a query and in a body alike; arguments that are no map
+// leave the added members alone, and an endpoint without arguments sends none.
+TEST_F(RequestTest, AddedMembersGoOverTheArguments) {
+  api_.Reply("GET", "/open/v1/g", Answer(R"({"code":0})"));
+  api_.Reply("POST", "/open/v1/p", Answer(R"({"code":0})"));
+  const Json adds = {{"m", true}, {"z", "fixed"}};
+  const Json params = {{"a", "1"}, {"m", false}, {"n", {{"k", 2.0}}}, {"zz", ""}};
+  const Json not_a_map = Json::array({1.0});
+  struct Case {
+    const char* name;
+    service::Endpoint endpoint;
+    const Json* params;
+    std::string sent;  // the query for a GET, the body for a POST
+  } cases[] = {
+      {"GET", At("GET", "/open/v1/g"), &params, "a=1&m=true&n=%7B%22k%22%3A2%7D&z=fixed"},
+      {"GET, no arguments", At("GET", "/open/v1/g"), nullptr, "m=true&z=fixed"},
+      {"POST", At("POST", "/open/v1/p"), &params,
+       R"({"a":"1","m":true,"n":{"k":2},"z":"fixed","zz":""})"},
+      {"POST, arguments no map", At("POST", "/open/v1/p"), &not_a_map, R"({"m":true,"z":"fixed"})"},
+      {"POST, endpoint without arguments", At("POST", "/open/v1/p").WithoutArguments(), &params,
+       "null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    api_.ClearRequests();
+    ASSERT_TRUE(Service().Call(c.endpoint, c.params, {}, &adds));
+    const auto got = api_.Requests();
+    ASSERT_EQ(got.size(), 1u);
+    if (c.endpoint.method == "GET") {
+      EXPECT_EQ(got[0].query, c.sent);
+    } else {
+      EXPECT_EQ(got[0].body, c.sent);
+    }
+  }
+}
+
 TEST_F(RequestTest, MethodsOtherThanPostKeepTheQueryForm) {
   api_.Reply("DELETE", "/open/v1/file", Answer(R"({"code":0})"));
   api_.Reply("PUT", "/open/v1/file", Answer(R"({"code":0})"));

@@ -40,6 +40,11 @@ struct Pool {
 // are freed rather than kept for a burst that may not come again.
 constexpr size_t kKeptIdle = 8;
 
+// A longer address (a GET carrying a huge argument) is left for libcurl to
+// parse: kept, its text and parsed form would hold it twice more, beside
+// libcurl's own copies, until the handle's next transfer.
+constexpr size_t kKeptUrlBytes = 16384;
+
 void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
   static_cast<Pool*>(user)->locks[data].lock();
 }
@@ -184,6 +189,10 @@ bool Easy::SendHeaderLines(std::string_view lines) {
 CURLU* Easy::ParsedUrl(const std::string& url, unsigned flags) {
   if (kept_->url && kept_->url_text == url && kept_->url_flags == flags) return kept_->url.get();
   kept_->url.reset();
+  if (url.size() > kKeptUrlBytes) {
+    kept_->url_text.clear();
+    return nullptr;
+  }
   Url parsed(curl_url());
   if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), flags) != CURLUE_OK) {
     return nullptr;

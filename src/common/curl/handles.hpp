@@ -70,7 +70,7 @@ class Easy {
   // `url` parsed with `flags`, kept with the handle while the same address
   // comes again: libcurl takes a parsed address as it stands, which spares it
   // parsing the text and printing it back on every transfer. Null when the
-  // address does not parse.
+  // address does not parse, and for a long one, which libcurl then parses.
   CURLU* ParsedUrl(const std::string& url, unsigned flags);
 
   struct Kept;

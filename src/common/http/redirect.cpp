@@ -50,7 +50,7 @@ bool IsFollowedRedirect(long status) {
 base::Status FollowRedirect(HopRequest& hop, long status, const std::string& location,
                             const Origin& home) {
   curl::Url next(curl_url());
-  if (!next || curl_url_set(next.get(), CURLUPART_URL, hop.url.c_str(), 0) != CURLUE_OK) {
+  if (!next || curl_url_set(next.get(), CURLUPART_URL, hop.Url().c_str(), 0) != CURLUE_OK) {
     return base::Fail("cannot resolve the redirect");
   }
   CURLUcode result =
@@ -65,15 +65,17 @@ base::Status FollowRedirect(HopRequest& hop, long status, const std::string& loc
 
   const bool keeps_body = status == 307 || status == 308;
   const bool cross_origin = !(OriginOf(next.get()) == home);
-  if (cross_origin && keeps_body && !hop.body.empty()) {
+  if (cross_origin && keeps_body && !hop.Body().empty()) {
     return base::Fail("refusing to resend the request body to another origin after a " +
                       std::to_string(status) + " redirect");
   }
   hop.url = curl::UrlPart(next.get(), CURLUPART_URL);
+  hop.lent_url = nullptr;
   hop.cross_origin = cross_origin;
   if (!keeps_body && hop.method != "GET" && hop.method != "HEAD") {
     hop.method = "GET";
     hop.body.clear();
+    hop.lent_body = nullptr;
     DropBodyFields(hop.headers);
   }
   return base::Ok{};

@@ -11,13 +11,20 @@ namespace common::http {
 
 inline constexpr int kMaxRedirects = 10;
 
-// The request one hop sends.
+// The request one hop sends. The first hop sends the caller's address and
+// body where they stand, lent: a huge argument makes them most of a call's
+// memory. A redirect gives the hop texts of its own.
 struct HopRequest {
   std::string url = {};
   std::string method = {};
   std::string body = {};
   HeaderFields headers = {};
-  bool cross_origin = false;  // the hop leaves the origin of the first one
+  bool cross_origin = false;               // the hop leaves the origin of the first one
+  const std::string* lent_url = nullptr;   // sent instead of `url` when set
+  const std::string* lent_body = nullptr;  // sent instead of `body` when set
+
+  [[nodiscard]] const std::string& Url() const { return lent_url != nullptr ? *lent_url : url; }
+  [[nodiscard]] const std::string& Body() const { return lent_body != nullptr ? *lent_body : body; }
 };
 
 // Scheme, host and port, compared to keep credentials with the origin the

@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 using http::HopRequest;
 
 base::Received Failure(const HopRequest& hop, const std::string& message, std::string body = "") {
-  return base::Refused(std::move(body), hop.method + " " + RedactUrl(hop.url) + ": " + message);
+  return base::Refused(std::move(body), hop.method + " " + RedactUrl(hop.Url()) + ": " + message);
 }
 
 // Records the first failing setting so that one check covers them all.
@@ -51,11 +51,12 @@ void SetMethodAndBody(Setter& set, const HopRequest& hop) {
   }
   // POST, PUT and PATCH carry a length even when empty: some servers refuse
   // them without one.
-  bool has_body = !hop.body.empty() || method == "POST" || method == "PUT" || method == "PATCH";
+  const std::string& body = hop.Body();
+  bool has_body = !body.empty() || method == "POST" || method == "PUT" || method == "PATCH";
   if (has_body) {
     set(CURLOPT_NOBODY, 0L);
-    set(CURLOPT_POSTFIELDS, hop.body.data());
-    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body.size()));
+    set(CURLOPT_POSTFIELDS, body.data());
+    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     set(CURLOPT_CUSTOMREQUEST, method == "POST" ? kNone : method.c_str());
     return;
   }
@@ -92,10 +93,10 @@ CURLcode ConfigureHop(curl::Easy& handle, const HopRequest& hop, const Options& 
                       std::chrono::milliseconds remaining, HopState& state) {
   CURL* easy = handle.get();
   Setter set(easy);
-  set(CURLOPT_URL, hop.url.c_str());
+  set(CURLOPT_URL, hop.Url().c_str());
   // The text stays set for libcurl's own retries; an address that does not
   // parse is left to libcurl, which refuses it with its usual error.
-  set(CURLOPT_CURLU, handle.ParsedUrl(hop.url, kUrlFlags));
+  set(CURLOPT_CURLU, handle.ParsedUrl(hop.Url(), kUrlFlags));
   set(CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
   set(CURLOPT_ERRORBUFFER, state.detail.data());
   set(CURLOPT_HEADERDATA, &state.reply);
@@ -202,7 +203,9 @@ HopResult PerformHop(const HopRequest& hop, const Options& options, Clock::time_
 
 base::Received Exchange(const Request& request, const Options& options) {
   const Clock::time_point deadline = Clock::now() + options.timeout.value;
-  HopRequest hop{request.url, request.method.empty() ? "GET" : request.method, request.body};
+  HopRequest hop{.method = request.method.empty() ? "GET" : request.method,
+                 .lent_url = &request.url,
+                 .lent_body = &request.body};
   if (!http::IsToken(hop.method)) return Failure(hop, "invalid HTTP method");
   base::Result<http::HeaderFields> headers = http::FormHeaders(request.headers);
   if (!headers) return Failure(hop, headers.error());
