@@ -50,6 +50,8 @@ std::string UnsupportedVersion(Incoming& request, const Json& requested) {
 }  // namespace
 
 bool IsModern(const Incoming& request) {
+  // Most lines are plain and carry no _meta: no look-up for them.
+  if (request.plain != nullptr && !request.plain->meta) return false;
   return MetaOf(request).contains(kVersionKey);
 }
 

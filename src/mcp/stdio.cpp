@@ -77,15 +77,13 @@ base::Status ServeStdio(Server& server) {
       }
       continue;
     }
-    std::optional<std::string> answer;
-    if (line_end - line_start < kHandedOverLine) {
-      std::string_view line(buffer.data() + line_start, line_end - line_start);
-      answer = server.HandleLine(line, std::move(spare));
-      line_start = scanned = line_end + 1;
-    } else {
-      answer = server.HandleOwnedLine(TakeLine(buffer, line_start, line_end));
-      line_start = scanned = 0;
-    }
+    const bool handed_over = line_end - line_start >= kHandedOverLine;
+    std::optional<std::string> answer =
+        handed_over
+            ? server.HandleOwnedLine(TakeLine(buffer, line_start, line_end))
+            : server.HandleLine(std::string_view(buffer).substr(line_start, line_end - line_start),
+                                std::move(spare));
+    line_start = scanned = handed_over ? 0 : line_end + 1;
     if (!answer) continue;
     if (base::Status written = WriteLine(*answer); !written) return written;
     if (answer->capacity() <= kKeptAnswer) spare = std::move(*answer);

@@ -82,11 +82,14 @@ extern "C" void OnStopSignal(int signal_number) {
 }
 
 // One locked write of the whole text, failing with `name` in its error.
-base::Status WriteStream(int fd, const char* name, std::string_view bytes) {
+// Flattened: every answer goes through here, and the write loop is worth
+// having in line.
+[[gnu::flatten]] base::Status WriteStream(int fd, const char* name, std::string_view bytes) {
   std::lock_guard<std::mutex> lock(StreamMutex());
-  base::Status written = WriteAll(fd, bytes);
-  if (!written) return base::Fail(std::string("write ") + name + ": " + written.error());
-  return written;
+  if (base::Status written = WriteAll(fd, bytes); !written) {
+    return base::Fail(std::string("write ") + name + ": " + written.error());
+  }
+  return base::Ok{};
 }
 
 }  // namespace

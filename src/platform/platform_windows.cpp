@@ -147,9 +147,10 @@ void ReaderLoop() {
 // One locked write of the whole text, failing with `name` in its error.
 base::Status WriteStream(DWORD which, const char* name, std::string_view bytes) {
   std::lock_guard<std::mutex> lock(StreamMutex());
-  base::Status written = WriteAll(::GetStdHandle(which), bytes);
-  if (!written) return base::Fail(std::string("write ") + name + ": " + written.error());
-  return written;
+  if (base::Status written = WriteAll(::GetStdHandle(which), bytes); !written) {
+    return base::Fail(std::string("write ") + name + ": " + written.error());
+  }
+  return base::Ok{};
 }
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
