@@ -254,6 +254,17 @@ bool AlreadyCut(std::string_view url) {
   return !count.empty() && count.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// Where the part of an address that can hold a password ends: at the first
+// '/', '?' or '#' after the last '@' before its query and fragment; 0 when
+// no '@' comes before them. Found without reading the scheme, since libcurl
+// takes credentials under schemes of any spelling (".h://u:p@h").
+std::size_t CredentialsEnd(std::string_view url) {
+  const std::size_t at = url.substr(0, url.find_first_of("?#")).rfind('@');
+  if (at == std::string_view::npos) return 0;
+  const std::size_t end = url.find_first_of("/?#", at + 1);
+  return end == std::string_view::npos ? url.size() : end;
+}
+
 }  // namespace
 
 std::string RedactUrl(const std::string& url) {
@@ -261,9 +272,7 @@ std::string RedactUrl(const std::string& url) {
   if (url.size() <= kShownUrlBytes && !cut_before) return RedactWhole(url);
   // A password lives in the authority alone, which is redacted whole; what
   // follows it is cut, however it happens to end.
-  const std::string_view scheme = SchemeOf(url);
-  std::size_t authority_end = url.find_first_of("/?#", scheme.empty() ? 0 : scheme.size() + 3);
-  if (authority_end == std::string::npos) authority_end = url.size();
+  const std::size_t authority_end = CredentialsEnd(url);
   std::string shown = RedactWhole(url.substr(0, authority_end));
   if (cut_before) return shown + url.substr(authority_end);
   const std::size_t keep = kShownUrlBytes > authority_end ? kShownUrlBytes - authority_end : 0;

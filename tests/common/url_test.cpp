@@ -130,4 +130,17 @@ TEST(RedactUrl, CutsLongAddressesWithAMarker) {
   }
 }
 
+// Where a long address's credentials end is found without knowing its
+// scheme: libcurl reads a password in spellings this server never sends.
+TEST(RedactUrl, LongAddressesHideThePasswordWhateverTheScheme) {
+  const std::string tail = std::string(3000, 'b');
+  for (const std::string& long_url :
+       {".h://:s3cret@w" + tail, "http:/u:s3cret@h/?q=" + tail, "1x://u:s3cret@h/" + tail,
+        "http://u:s3cret@h" + tail, "http://u:s3@cret@h/p@q/?r@" + tail}) {
+    const std::string once = common::RedactUrl(long_url);
+    EXPECT_EQ(once.find("s3cret"), std::string::npos) << long_url.substr(0, 20);
+    EXPECT_EQ(common::RedactUrl(once), once) << long_url.substr(0, 20);
+  }
+}
+
 }  // namespace

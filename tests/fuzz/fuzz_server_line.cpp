@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/config.hpp"
+#include "mcp/json_rpc.hpp"
 #include "mcp/server.hpp"
 #include "server/bootstrap.hpp"
 
@@ -77,10 +78,13 @@ mcp::Server& LegacyEchoServer() {
 }
 
 // Whether the line is a request or notification whose params carry the
-// modern era's protocol version, the one thing that selects that era.
+// modern era's protocol version, the one thing that selects that era. Read
+// by the server's own reader, which mends what the strict parser refuses
+// (a lone surrogate, say).
 bool CarriesModernMeta(std::string_view line) {
-  const nlohmann::json message = nlohmann::json::parse(line, nullptr, false);
-  if (!message.is_object()) return false;
+  const std::optional<nlohmann::json> read = mcp::jsonrpc::ReadLine(line);
+  if (!read || !read->is_object()) return false;
+  const nlohmann::json& message = *read;
   auto params = message.find("params");
   if (params == message.end() || !params->is_object()) return false;
   auto meta = params->find("_meta");
