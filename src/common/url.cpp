@@ -265,19 +265,29 @@ std::size_t CredentialsEnd(std::string_view url) {
   return end == std::string_view::npos ? url.size() : end;
 }
 
-}  // namespace
-
-std::string RedactUrl(const std::string& url) {
-  const bool cut_before = AlreadyCut(url);
-  if (url.size() <= kShownUrlBytes && !cut_before) return RedactWhole(url);
-  // A password lives in the authority alone, which is redacted whole; what
-  // follows it is cut, however it happens to end.
+// A long address, or one cut before: a password lives in the authority
+// alone, which is redacted whole; what follows it is cut, however it happens
+// to end.
+std::string RedactLong(const std::string& url, bool cut_before) {
   const std::size_t authority_end = CredentialsEnd(url);
   std::string shown = RedactWhole(url.substr(0, authority_end));
   if (cut_before) return shown + url.substr(authority_end);
   const std::size_t keep = kShownUrlBytes > authority_end ? kShownUrlBytes - authority_end : 0;
   shown += Shortened(std::string_view(url).substr(authority_end), keep);
   return shown;
+}
+
+}  // namespace
+
+std::string RedactUrl(const std::string& url) {
+  const bool cut_before = AlreadyCut(url);
+  if (cut_before || url.size() > kShownUrlBytes) return RedactLong(url, cut_before);
+  std::string whole = RedactWhole(url);
+  // libcurl's printed form, where the password could not be replaced where
+  // it stands, may come out longer than the cut: it is then shown as a long
+  // address would be, or showing it again would cut it.
+  if (whole.size() > kShownUrlBytes) return RedactLong(whole, false);
+  return whole;
 }
 
 }  // namespace common
