@@ -124,7 +124,9 @@ TEST(RedactUrl, CutsLongAddressesWithAMarker) {
   // took it past the cut or a shorter password brought it back under it.
   for (const std::string& long_url :
        {url, "https://u:" + std::string(40, 'p') + "@h/?q=" + std::string(5000, 'b'),
-        "h+\n../..\xFF/../\xD0\xD9@:g/" + std::string(3000, '.')}) {
+        "h+\n../..\xFF/../\xD0\xD9@:g/" + std::string(3000, '.'),
+        // Under the cut as written, past it once its short password is hidden.
+        "https://u:p@h/?q=" + std::string(2048 - 17, 'c')}) {
     const std::string once = common::RedactUrl(long_url);
     EXPECT_EQ(common::RedactUrl(once), once) << long_url.substr(0, 40);
   }
