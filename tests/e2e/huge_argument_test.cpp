@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <map>
@@ -13,6 +14,9 @@ namespace e2e {
 namespace {
 
 constexpr std::size_t kTextBytes = std::size_t{24} << 20;
+// Tens of MiB through the pipe, the exchange and the fake take seconds under
+// wine or qemu on a busy machine; this bounds memory, not time.
+constexpr std::chrono::seconds kHugeCallWait{120};
 
 struct HugeCase {
   const char* name;
@@ -81,7 +85,8 @@ TEST_F(HugeArgumentTest, PeakGrowsByLittleMoreThanTheLineAndWhatIsSent) {
     api_.ClearRequests();
 
     const std::string line = Line(c);
-    const std::optional<std::string> answer = server_->Call(line);
+    server_->WriteLine(line);
+    const std::optional<std::string> answer = server_->ReadLine(kHugeCallWait);
     ASSERT_TRUE(answer.has_value()) << server_->Stderr().substr(0, 500);
     EXPECT_NE(answer->find(R"("id":2,"result")"), std::string::npos) << answer->substr(0, 300);
     if (c.endpoint.method == "POST") {
