@@ -85,12 +85,6 @@ void AppendJsonString(const std::string& text, std::string& out) {
   out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// A text this long gets room in the output before it is written, so that the
-// output does not move while it holds the text (that would hold it twice).
-constexpr std::size_t kLongText = 4096;
-// What usually follows a long text: the rest of its object.
-constexpr std::size_t kRoomAfterLongText = 4096;
-
 // Writes scalars straight into one output: doubles in the form above, the
 // others as dump() would write them into a string of its own, which is then
 // neither made nor copied.

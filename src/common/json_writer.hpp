@@ -1,11 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 namespace common {
+
+// A text this long is given room in its output before it is written, so that
+// the output never moves while holding it (a huge argument held twice); the
+// room after it takes what usually follows. Shared by the JSON and the query
+// writers.
+inline constexpr std::size_t kLongText = 4096;
+inline constexpr std::size_t kRoomAfterLongText = 4096;
 
 // Shortest digits that read back as the same double, in plain positional
 // notation (never an exponent): 1, 0.5, 0.0000001, 1000000000000000000000.

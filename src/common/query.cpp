@@ -20,12 +20,6 @@ constexpr auto kUnreserved = [] {
   return unreserved;
 }();
 
-// A text this long is counted before it is written: a huge argument would
-// otherwise be copied each time the growing address moves, beside itself.
-constexpr std::size_t kLongText = 4096;
-// What the rest of a query (the members after a long one) usually needs.
-constexpr std::size_t kRoomAfterLongText = 4096;
-
 }  // namespace
 
 std::string StrVal(const Json& value) {
@@ -60,6 +54,8 @@ std::string QueryEscape(std::string_view text) {
 
 void AppendQueryEscaped(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  // A long text is counted first: the growing address would otherwise copy
+  // it each time it moves.
   if (text.size() < kLongText) {
     out.reserve(out.size() + text.size());
   } else {
