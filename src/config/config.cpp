@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/platform.hpp"
+#include "platform/upload_file.hpp"
 
 namespace config {
 namespace {
@@ -122,6 +123,32 @@ base::Result<std::uint64_t> LookupByteCount(const std::string& dotted_key, std::
   return count;
 }
 
+// The upload folders: the variable, or the file's array of texts or one
+// text, a text split at the system's path-list separator.
+base::Result<std::vector<std::string>> LookupUploadRoots() {
+  const std::string key = Settings::kUploadRootsKey;
+  const std::string variable = EnvNameFor(key);
+  if (std::string text = platform::GetEnv(variable.c_str()); !text.empty()) {
+    return platform::SplitPathList(text);
+  }
+  const toml::node* node = g_store.at_path(key).node();
+  if (node == nullptr) return std::vector<std::string>{};
+  if (const auto* text = node->as_string()) return platform::SplitPathList(text->get());
+  const auto* array = node->as_array();
+  bool all_texts = array != nullptr;
+  std::vector<std::string> roots;
+  for (std::size_t i = 0; all_texts && i < array->size(); ++i) {
+    const auto* text = array->get(i)->as_string();
+    all_texts = text != nullptr;
+    if (all_texts && !text->get().empty()) roots.push_back(text->get());
+  }
+  if (!all_texts) {
+    return base::Fail("setting " + key + " (variable " + variable +
+                      ") must be a folder, or an array of folders");
+  }
+  return roots;
+}
+
 }  // namespace
 
 const Settings& Current() {
@@ -141,6 +168,14 @@ base::Status Load() {
       Settings::kMaxReplyBytesKey, Settings::kDefaultMaxReplyBytes, Settings::kMostMaxReplyBytes);
   if (!limit) return base::Fail(limit.error());
   g_settings.open_api_max_reply_bytes = limit.value();
+  base::Result<std::uint64_t> upload_cap =
+      LookupByteCount(Settings::kUploadMaxBytesKey, Settings::kDefaultUploadMaxBytes,
+                      Settings::kMostUploadMaxBytes);
+  if (!upload_cap) return base::Fail(upload_cap.error());
+  g_settings.upload_max_bytes = upload_cap.value();
+  base::Result<std::vector<std::string>> roots = LookupUploadRoots();
+  if (!roots) return base::Fail(roots.error());
+  g_settings.upload_roots = std::move(roots).value();
   return base::Ok{};
 }
 

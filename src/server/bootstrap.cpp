@@ -16,19 +16,34 @@ base::Result<bool> ModernEraWanted() {
                     "\"");
 }
 
+namespace {
+
+// Until the extras switch lands with its owner: "on" lists the added tools.
+bool ExtrasOn() {
+  return config::Lookup("tools.extras") == "on";
+}
+
+}  // namespace
+
 mcp::Server NewServer(const tools::Catalog& extra_tools, bool modern_era) {
+  const tools::Catalog uploads =
+      ExtrasOn() ? tools::UploadTools(middleware::AccessTokenMiddleware) : tools::Catalog{};
   // Tool-call middleware, outermost first: recovery turns whatever escapes
   // the rest into an error answer, then the access token is put into the
-  // call context for the tool's own handler.
-  mcp::Server server("Orvane MCP Server", "1.0.0",
-                     {
-                         mcp::WithResourceCapabilities(true, true),
-                         mcp::WithLogging(),
-                         mcp::WithRecovery(),
-                         mcp::WithToolHandlerMiddleware(middleware::AccessTokenMiddleware),
-                         mcp::WithModernEra(modern_era),
-                     });
-  for (const auto* map : {&tools::AllTools(), &extra_tools}) {
+  // call context for the tool's own handler (upload_file asks for it itself,
+  // once its file has passed the checks that come before any request).
+  mcp::Server server(
+      "Orvane MCP Server", "1.0.0",
+      {
+          mcp::WithResourceCapabilities(true, true),
+          mcp::WithLogging(),
+          mcp::WithRecovery(),
+          mcp::WithToolHandlerMiddleware(
+              uploads.empty() ? mcp::ToolMiddleware(middleware::AccessTokenMiddleware)
+                              : middleware::AccessTokenMiddlewareBesides("upload_file")),
+          mcp::WithModernEra(modern_era),
+      });
+  for (const auto* map : {&tools::AllTools(), &uploads, &extra_tools}) {
     for (const auto& [key, entry] : *map) {
       server.AddTool(entry.tool, entry.handler);
     }

@@ -20,4 +20,11 @@ using Catalog = std::map<std::string, CatalogEntry>;
 // Every tool of every family. Built on first use and never changed afterwards.
 const Catalog& AllTools();
 
+// upload_file, when an upload folder is configured; none otherwise. Its
+// create_upload_url call runs through `token_road` (the access-token
+// middleware) inside the tool, after the file has passed its checks, so a
+// refused path costs no request at all; the server's chain must therefore
+// not fetch a token before it (middleware::AccessTokenMiddlewareBesides).
+Catalog UploadTools(const mcp::ToolMiddleware& token_road);
+
 }  // namespace tools

@@ -1,0 +1,265 @@
+// upload_file against the fake open API and a fake object store: what
+// arrives, what is refused before any request, and how a storage's faults end.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/tools_e2e_fixture.hpp"
+#include "support/fake_object_store.hpp"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::FakeObjectStore;
+using testsupport::StoreBehaviour;
+
+constexpr const char* kUploadUrlPath = "/open/v1/common/create_upload_url";
+
+class UploadFileTest : public ToolsE2ETest {
+ protected:
+  UploadFileTest() {
+    root_ = (fs::path(files_.path()) / "up").generic_string();
+    fs::create_directories(root_);
+  }
+
+  std::map<std::string, std::string> ExtraEnv() const override {
+    return {{"TOOLS_EXTRAS", "on"}, {"UPLOAD_ROOTS", root_}, {"UPLOAD_MAX_BYTES", MaxBytes()}};
+  }
+  virtual std::string MaxBytes() const { return "2147483648"; }
+
+  // create_upload_url answers with a slot on the fake store.
+  std::string ReplySlot(const std::string& key, const std::string& mime = "video/mp4") {
+    const nlohmann::json reply = {{"code", 0},
+                                  {"msg", "ok"},
+                                  {"data",
+                                   {{"sign_url", store_.SignedUrl(key)},
+                                    {"full_path", "customised_person/" + key},
+                                    {"key", key},
+                                    {"mime_type", mime},
+                                    {"file_id", "f-" + key}}}};
+    const std::string text = reply.dump();
+    api_.Reply("GET", kUploadUrlPath, Ok(text));
+    return text;
+  }
+
+  ToolAnswer Upload(const nlohmann::json& arguments) {
+    return CallTool("upload_file", arguments.dump());
+  }
+
+  // Every text item of the answer's result.
+  static std::vector<std::string> Texts(const ToolAnswer& answer) {
+    std::vector<std::string> texts;
+    if (!answer.line.contains("result")) return texts;
+    for (const auto& item : answer.line["result"]["content"]) texts.push_back(item["text"]);
+    return texts;
+  }
+
+  std::string InRoot(const std::string& name) const { return root_ + "/" + name; }
+
+  testsupport::TempDir files_;
+  std::string root_;
+  FakeObjectStore store_;
+};
+
+TEST_F(UploadFileTest, SmallFileArrivesByteForByteWithOnlyItsOwnHeaders) {
+  std::string bytes;
+  for (int i = 0; i < 70000; ++i) bytes += static_cast<char>(i * 7 % 251);
+  testsupport::WriteBytes(InRoot("me.mp4"), bytes);
+  const std::string reply = ReplySlot("k1");
+
+  const ToolAnswer answer = Upload({{"path", "me.mp4"}});  // relative: the first folder
+
+  ASSERT_FALSE(answer.is_error) << answer.text;
+  const std::vector<std::string> texts = Texts(answer);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], reply);
+  EXPECT_NE(texts[1].find("70000 bytes"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[1].find(store_.BaseUrl() + "/bucket/k1"), std::string::npos) << texts[1];
+  EXPECT_EQ(texts[1].find('?'), std::string::npos) << texts[1];
+
+  const auto asked = api_.RequestsTo(kUploadUrlPath);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].query, "name=me.mp4&service=customised_person");
+  EXPECT_EQ(asked[0].Header("access_token"), kToken);
+
+  const auto uploads = store_.Uploads();
+  ASSERT_EQ(uploads.size(), 1u);
+  const testsupport::StoredUpload& put = uploads[0];
+  EXPECT_EQ(put.method, "PUT");
+  EXPECT_EQ(put.target, store_.SignedUrl("k1").substr(store_.BaseUrl().size()));
+  EXPECT_TRUE(put.complete);
+  EXPECT_EQ(put.sha256, testsupport::Sha256OfFile(InRoot("me.mp4")));
+  EXPECT_EQ(put.Header("Content-Length"), "70000");
+  EXPECT_EQ(put.Header("Content-Type"), "video/mp4");
+  std::vector<std::string> names;
+  for (const auto& [name, value] : put.headers) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Content-Length", "Content-Type", "Host", "User-Agent"}));
+  EXPECT_EQ(server_->Stderr().find(FakeObjectStore::kSignature), std::string::npos);
+}
+
+TEST_F(UploadFileTest, NameAndServiceGoToCreateUploadUrlAsGiven) {
+  testsupport::WriteBytes(InRoot("a.mov"), "abc");
+  ReplySlot("k2", "");
+  const ToolAnswer answer =
+      Upload({{"path", InRoot("a.mov")}, {"name", "素材 1.mov"}, {"service", "customised_person"}});
+  ASSERT_FALSE(answer.is_error) << answer.text;
+  const auto asked = api_.RequestsTo(kUploadUrlPath);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].query, "name=%E7%B4%A0%E6%9D%90%201.mov&service=customised_person");
+  // An empty mime_type sends no Content-Type of ours.
+  ASSERT_EQ(store_.Uploads().size(), 1u);
+  EXPECT_FALSE(store_.Uploads()[0].HasHeader("Content-Type"));
+}
+
+// A link whose target lies inside an upload folder is that file, wherever
+// the link itself is: the resolved path decides.
+TEST_F(UploadFileTest, LinkFromOutsideToAFileInsideIsThatFile) {
+  SKIP_UNDER_WINE("symbolic links made by this Linux harness");
+  testsupport::WriteBytes(InRoot("inside.mp4"), "inside");
+  const std::string link = files_.path() + "/link-in.mp4";
+  fs::create_symlink(InRoot("inside.mp4"), link);
+  ReplySlot("k3");
+  const ToolAnswer answer = Upload({{"path", link}});
+  ASSERT_FALSE(answer.is_error) << answer.text;
+  EXPECT_EQ(api_.RequestsTo(kUploadUrlPath)[0].query, "name=inside.mp4&service=customised_person");
+  ASSERT_EQ(store_.Uploads().size(), 1u);
+  EXPECT_EQ(store_.Uploads()[0].bytes, 6u);
+}
+
+class SmallCapUploadTest : public UploadFileTest {
+  std::string MaxBytes() const override { return "100"; }
+};
+
+// Each case is refused with its rule named, and nothing at all is asked of
+// the open API (not even a token: the cache is empty) or of the store.
+TEST_F(SmallCapUploadTest, RefusedPathsMakeNoRequestAtAll) {
+  const std::string outside = files_.path() + "/outside.mp4";
+  testsupport::WriteBytes(outside, "secret");
+  testsupport::WriteBytes(InRoot("big.mp4"), std::string(101, 'x'));
+  testsupport::WriteBytes(InRoot("ok.mp4"), "fine");
+  fs::create_directories(InRoot("folder"));
+  fs::create_directories(root_ + "-evil");
+  testsupport::WriteBytes(root_ + "-evil/sibling.mp4", "evil");
+  ASSERT_EQ(::mkfifo(InRoot("pipe").c_str(), 0600), 0);
+  fs::create_symlink(outside, InRoot("link-out.mp4"));
+
+  struct Case {
+    std::string path;
+    std::string rule;  // a piece of the refusal's text
+  };
+  const std::vector<Case> cases = {
+      {outside, "not inside an upload folder"},
+      {"../outside.mp4", "not inside an upload folder"},
+      {InRoot("folder/../../outside.mp4"), "not inside an upload folder"},
+      {InRoot("link-out.mp4"), "not inside an upload folder"},
+      {root_ + "-evil/sibling.mp4", "not inside an upload folder"},
+      {InRoot("folder"), "is a directory"},
+      {root_, "is a directory"},
+      {InRoot("pipe"), "is a FIFO"},
+      {"/dev/null", "not inside an upload folder"},
+      {InRoot("big.mp4"), "upload.max_bytes"},
+      {InRoot("missing.mp4"), "does not exist"},
+      {"", "no path given"},
+      {"~nobody/x.mp4", "another user's home"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ToolAnswer answer = Upload({{"path", c.path}});
+    EXPECT_TRUE(answer.is_error);
+    EXPECT_NE(answer.text.find(c.rule), std::string::npos) << answer.text;
+  }
+  const ToolAnswer no_path = Upload(nlohmann::json::object());
+  EXPECT_TRUE(no_path.is_error);
+  EXPECT_NE(no_path.text.find("path"), std::string::npos) << no_path.text;
+  EXPECT_TRUE(api_.Requests().empty());
+  EXPECT_TRUE(store_.Uploads().empty());
+
+  // The same folder admits its own file, `..` that stays inside included.
+  ReplySlot("ok");
+  const ToolAnswer fine = Upload({{"path", InRoot("folder/../ok.mp4")}});
+  EXPECT_FALSE(fine.is_error) << fine.text;
+}
+
+struct StorageFault {
+  const char* name;
+  StoreBehaviour behaviour;
+  std::vector<std::string> told;  // pieces the error text holds
+};
+
+TEST_F(UploadFileTest, StorageFaultsEndInAnErrorThatNeverShowsTheSignature) {
+  testsupport::WriteBytes(InRoot("clip.mp4"), std::string(3 << 20, 'v'));
+  const std::string signature = FakeObjectStore::kSignature;
+  const std::vector<StorageFault> faults = {
+      {"refuses",
+       StoreBehaviour::Refuse(403, "<Error><Code>SignatureDoesNotMatch</Code><SignatureProvided>" +
+                                       signature + "</SignatureProvided></Error>"),
+       {"HTTP 403", "SignatureDoesNotMatch"}},
+      {"redirects",
+       StoreBehaviour::Redirect(store_.SignedUrl("elsewhere")),
+       {"HTTP 307", "not followed", store_.BaseUrl() + "/bucket/elsewhere"}},
+      {"closes mid-body", StoreBehaviour::CloseMidBody(1 << 20), {"PUT "}},
+      {"answers 500 after the body", StoreBehaviour::Accept(500, "busy"), {"HTTP 500", "busy"}},
+  };
+  std::size_t requests = 0;
+  for (const StorageFault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    store_.Behave(fault.behaviour);
+    ReplySlot("clip");
+    const ToolAnswer answer = Upload({{"path", "clip.mp4"}});
+    EXPECT_TRUE(answer.is_error);
+    for (const std::string& piece : fault.told) {
+      EXPECT_NE(answer.text.find(piece), std::string::npos) << answer.text;
+    }
+    EXPECT_EQ(answer.text.find(signature), std::string::npos) << answer.text;
+    EXPECT_EQ(answer.text.find('?'), std::string::npos) << answer.text;
+    EXPECT_EQ(store_.Uploads().size(), ++requests) << "one request, no redirect followed";
+  }
+  EXPECT_EQ(server_->Stderr().find(signature), std::string::npos);
+}
+
+// Memory must not follow the file's size: a 1 GiB sparse file is streamed
+// from its descriptor.
+TEST_F(UploadFileTest, GibibyteFileStreamsWithFlatMemory) {
+  const std::string path = InRoot("big.bin");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "head";
+  }
+  fs::resize_file(path, std::uint64_t{1} << 30);
+  {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp((std::int64_t{1} << 30) - 4);
+    out << "tail";
+  }
+  ReplySlot("big");
+  // The server's memory once it is warm: one upload of a small file first.
+  testsupport::WriteBytes(InRoot("warm.bin"), std::string(1 << 20, 'w'));
+  ASSERT_FALSE(Upload({{"path", "warm.bin"}}).is_error);
+  const std::optional<long> before_kib = server_->PeakMemoryKiB();
+
+  const ToolAnswer answer = Upload({{"path", "big.bin"}});
+
+  ASSERT_FALSE(answer.is_error) << answer.text;
+  const std::optional<long> after_kib = server_->PeakMemoryKiB();
+  const auto uploads = store_.Uploads();
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_TRUE(uploads[1].complete);
+  EXPECT_EQ(uploads[1].bytes, std::uint64_t{1} << 30);
+  EXPECT_EQ(uploads[1].sha256, testsupport::Sha256OfFile(path));
+  if (before_kib && after_kib) {
+    EXPECT_LT(*after_kib - *before_kib, 8 * 1024) << "peak before " << *before_kib << " KiB";
+    std::cerr << "peak RSS before the 1 GiB upload " << *before_kib << " KiB, after " << *after_kib
+              << " KiB\n";
+  }
+}
+
+}  // namespace
+}  // namespace e2e
