@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::FakeObjectStore;
 using testsupport::StoreBehaviour;
+using testsupport::UnderWine;
 
 constexpr const char* kUploadUrlPath = "/open/v1/common/create_upload_url";
 
@@ -50,6 +51,19 @@ class UploadFileTest : public ToolsE2ETest {
 
   ToolAnswer Upload(const nlohmann::json& arguments) {
     return CallTool("upload_file", arguments.dump());
+  }
+
+  // The same for a call that may take longer than an ordinary answer.
+  nlohmann::json SlowUpload(const nlohmann::json& arguments, std::chrono::seconds wait) {
+    const nlohmann::json request = {
+        {"jsonrpc", "2.0"},
+        {"id", ++next_id_},
+        {"method", "tools/call"},
+        {"params", {{"name", "upload_file"}, {"arguments", arguments}}}};
+    server_->WriteLine(request.dump());
+    const std::optional<std::string> line = server_->ReadLine(wait);
+    if (!line) return nullptr;
+    return nlohmann::json::parse(*line, nullptr, false);
   }
 
   // Every text item of the answer's result.
@@ -122,7 +136,6 @@ TEST_F(UploadFileTest, NameAndServiceGoToCreateUploadUrlAsGiven) {
 // A link whose target lies inside an upload folder is that file, wherever
 // the link itself is: the resolved path decides.
 TEST_F(UploadFileTest, LinkFromOutsideToAFileInsideIsThatFile) {
-  SKIP_UNDER_WINE("symbolic links made by this Linux harness");
   testsupport::WriteBytes(InRoot("inside.mp4"), "inside");
   const std::string link = files_.path() + "/link-in.mp4";
   fs::create_symlink(InRoot("inside.mp4"), link);
@@ -163,8 +176,10 @@ TEST_F(SmallCapUploadTest, RefusedPathsMakeNoRequestAtAll) {
       {root_ + "-evil/sibling.mp4", "not inside an upload folder"},
       {InRoot("folder"), "is a directory"},
       {root_, "is a directory"},
-      {InRoot("pipe"), "is a FIFO"},
-      {"/dev/null", "not inside an upload folder"},
+      // Windows names what it finds as a pipe or a device, before looking
+      // where it is.
+      {InRoot("pipe"), UnderWine() ? "is a pipe" : "is a FIFO"},
+      {"/dev/null", UnderWine() ? "is a device" : "not inside an upload folder"},
       {InRoot("big.mp4"), "upload.max_bytes"},
       {InRoot("missing.mp4"), "does not exist"},
       {"", "no path given"},
@@ -245,9 +260,12 @@ TEST_F(UploadFileTest, GibibyteFileStreamsWithFlatMemory) {
   ASSERT_FALSE(Upload({{"path", "warm.bin"}}).is_error);
   const std::optional<long> before_kib = server_->PeakMemoryKiB();
 
-  const ToolAnswer answer = Upload({{"path", "big.bin"}});
+  const auto started = std::chrono::steady_clock::now();
+  const nlohmann::json answer = SlowUpload({{"path", "big.bin"}}, std::chrono::seconds(300));
+  const auto took = std::chrono::steady_clock::now() - started;
 
-  ASSERT_FALSE(answer.is_error) << answer.text;
+  ASSERT_TRUE(answer.contains("result")) << answer.dump() << "\n" << server_->Stderr();
+  ASSERT_FALSE(answer["result"].value("isError", false)) << answer.dump();
   const std::optional<long> after_kib = server_->PeakMemoryKiB();
   const auto uploads = store_.Uploads();
   ASSERT_EQ(uploads.size(), 2u);
@@ -257,7 +275,8 @@ TEST_F(UploadFileTest, GibibyteFileStreamsWithFlatMemory) {
   if (before_kib && after_kib) {
     EXPECT_LT(*after_kib - *before_kib, 8 * 1024) << "peak before " << *before_kib << " KiB";
     std::cerr << "peak RSS before the 1 GiB upload " << *before_kib << " KiB, after " << *after_kib
-              << " KiB\n";
+              << " KiB; " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+              << " ms\n";
   }
 }
 
