@@ -11,6 +11,7 @@ namespace mcp {
 namespace jsonrpc {
 struct PlainRequest;
 }
+struct LongCall;
 
 // One request as every row of the method table sees it, whichever reader took
 // its line apart. The texts are views into what that reader holds.
@@ -24,6 +25,9 @@ struct Incoming {
   bool modern = false;        // carried the per-request _meta of the 2026-07-28 era
   std::string_view era_tail;  // members every modern result carries; empty for legacy
   std::string line;           // storage the answer line is written into, taken over from the last
+  // Where a tools/call that must run off the reading loop is put instead of
+  // being run; null when the caller runs every call in line.
+  std::optional<LongCall>* deferred = nullptr;
 };
 
 // What a line gets: one line to write, or nothing.

@@ -1,6 +1,7 @@
 #include "mcp/base64.hpp"
 #include "mcp/json_rpc.hpp"
 #include "mcp/logging_levels.hpp"
+#include "mcp/long_call.hpp"
 #include "mcp/request_shape.hpp"
 #include "mcp/server_core.hpp"
 
@@ -28,6 +29,30 @@ CallToolRequest ToolCallOf(Incoming& request) {
     if (meta != request.params.end()) call.meta = std::move(*meta);
   }
   return call;
+}
+
+// The call as one that runs off the reading loop; it answers like one run
+// in line, unless it was cancelled.
+LongCall Deferred(ServerCore& core, Incoming& request, CallToolRequest call) {
+  LongCall deferred;
+  deferred.id_text = std::string(request.id_text);
+  deferred.id = Json::parse(request.id_text, nullptr, false);
+  deferred.progress_token = ProgressTokenOf(call.meta);
+  deferred.tools = &core.tools;
+  deferred.run = [&core, call = std::move(call), modern = request.modern,
+                  id_text = deferred.id_text](CallControl& control) mutable -> Answer {
+    if (control.Interrupted() == Interruption::kCancelled) return std::nullopt;
+    call.control = &control;
+    ToolResponse response = core.tools.Call(std::move(call));
+    if (control.Interrupted() == Interruption::kCancelled) return std::nullopt;
+    Incoming answered;
+    answered.id_text = id_text;
+    answered.modern = modern;
+    if (modern) answered.era_tail = core.era_tail;
+    if (response.error) return ErrorAnswer(answered, jsonrpc::kInternalError, *response.error);
+    return ResultAnswer(answered, ToolResultText(response.result.value_or(CallToolResult{})));
+  };
+  return deferred;
 }
 
 }  // namespace
@@ -102,9 +127,16 @@ Answer ListTools(ServerCore& core, Incoming& request) {
 
 Answer CallTool(ServerCore& core, Incoming& request) {
   CallToolRequest call = ToolCallOf(request);
-  if (!core.tools.Has(call.name)) {
+  const Tool* tool = core.tools.Find(call.name);
+  if (tool == nullptr) {
     return ErrorAnswer(request, jsonrpc::kInvalidParams,
                        "tool '" + call.name + "' not found: tool not found");
+  }
+  // The modern era must leave a cancelled call unanswered, so the loop has to
+  // go on reading while any call runs; in the legacy era only long ones do.
+  if (request.deferred != nullptr && (request.modern || tool->long_running)) {
+    *request.deferred = Deferred(core, request, std::move(call));
+    return std::nullopt;
   }
   ToolResponse response = core.tools.Call(std::move(call));
   if (response.error) return ErrorAnswer(request, jsonrpc::kInternalError, *response.error);

@@ -85,6 +85,9 @@ struct Tool {
   // Only the modern list shows these; the legacy list keeps its fixed hints.
   std::string_view title;  // left out when empty
   ToolEffect effect = ToolEffect::kUnstated;
+  // Runs off the reading loop in both eras: the server answers pings and
+  // takes cancellations meanwhile, and its handler gets a CallControl.
+  bool long_running = false;
 
   // {"annotations":…,"description":…,"inputSchema":…,"name":…}, members sorted
   // by key at every level; "required" lists the required parameters in

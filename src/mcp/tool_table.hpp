@@ -30,6 +30,11 @@ class ToolTable {
   // Argument numbers reach handlers as doubles whatever their written form,
   // so 480 and 480.0 behave the same downstream.
   bool Has(const std::string& name) const { return entries_.count(name) != 0; }
+  // The definition registered under `name`; null when there is none.
+  const Tool* Find(const std::string& name) const {
+    auto found = entries_.find(name);
+    return found == entries_.end() ? nullptr : &found->second.tool;
+  }
   ToolResponse Call(CallToolRequest request);
 
  private:

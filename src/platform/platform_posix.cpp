@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -63,6 +64,8 @@ std::mutex& StreamMutex() {
 
 std::atomic<bool> g_stop{false};
 int g_null_input = -1;
+pthread_t g_reader;  // the thread that installed the stop signals, which reads
+bool g_reader_known = false;
 
 // Puts /dev/null under standard input, so that a read blocked in it (restarted
 // after the handler) or one about to start ends at once with no bytes; the
@@ -80,6 +83,10 @@ extern "C" void OnStopSignal(int signal_number) {
   if (g_null_input >= 0) ::dup2(g_null_input, STDIN_FILENO);
   errno = saved;
 }
+
+// Only interrupts a blocked read (no SA_RESTART): the reader then finds the
+// null device under standard input.
+extern "C" void OnWakeReader(int) {}
 
 // One locked write of the whole text, failing with `name` in its error.
 // Flattened: every answer goes through here, and the write loop is worth
@@ -137,6 +144,14 @@ void InstallStopSignals() {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+  // SIGURG is ignored by default and never sent to a process whose input is
+  // no socket it asked for: a safe way to wake the reading thread.
+  struct sigaction wake {};
+  wake.sa_handler = OnWakeReader;
+  sigemptyset(&wake.sa_mask);
+  ::sigaction(SIGURG, &wake, nullptr);
+  g_reader = ::pthread_self();
+  g_reader_known = true;
   // A closed standard output must surface as a failed write, not kill the process.
   ::signal(SIGPIPE, SIG_IGN);
 }
@@ -163,6 +178,13 @@ base::Result<StdinRead> ReadStdin(std::string& buffer) {
     buffer.append(chunk, static_cast<size_t>(n));
     return StdinRead::kData;
   }
+}
+
+void InterruptStdinRead() {
+  if (g_null_input < 0) g_null_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (g_null_input >= 0) ::dup2(g_null_input, STDIN_FILENO);
+  if (g_reader_known && !::pthread_equal(g_reader, ::pthread_self()))
+    ::pthread_kill(g_reader, SIGURG);
 }
 
 }  // namespace platform

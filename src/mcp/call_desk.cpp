@@ -1,0 +1,339 @@
+#include "mcp/call_desk.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "mcp/failure.hpp"
+#include "mcp/server.hpp"
+#include "mcp/tool_table.hpp"
+#include "platform/platform.hpp"
+
+namespace mcp {
+namespace {
+
+using Lock = std::unique_lock<std::mutex>;
+
+// How long the end of serving waits for the threads of cancelled calls: their
+// waits end at once and their transfers within about a second.
+constexpr auto kAbandonedGrace = std::chrono::seconds(3);
+
+struct Queued {
+  std::string line;
+  Json id;  // null for a notification
+};
+
+bool Names(const Json& id, const Json& named) {
+  return !id.is_null() && id == named;
+}
+
+}  // namespace
+
+struct CallDesk::Impl : std::enable_shared_from_this<CallDesk::Impl> {
+  class Control;
+
+  Impl(Server& s, Writer w) : server(s), write(std::move(w)) {}
+
+  Server& server;
+  Writer write;
+
+  mutable std::mutex mutex;
+  std::condition_variable work;     // the worker waits here for something to do
+  std::condition_variable settled;  // the loop waits here for the desk to go idle
+  std::atomic<bool> busy{false};
+
+  std::optional<LongCall> next;  // handed over, not begun
+  std::deque<Queued> queue;
+  std::shared_ptr<Control> in_hand;
+  Json in_hand_id;
+  // A queued line the worker is serving: a cancellation naming it stops the
+  // long call it may turn into.
+  std::optional<Json> serving;
+  bool serving_cancelled = false;
+  Interruption ending = Interruption::kNone;  // given to every call begun from now on
+  std::optional<std::string> failure;
+
+  std::thread worker;
+  bool quitting = false;
+  int abandoned = 0;  // threads still running a cancelled call
+
+  static void Work(std::shared_ptr<Impl> self);
+  // Runs the next call; false when it was cancelled meanwhile and this
+  // thread, let go, must end.
+  bool RunNext(Lock& lock);
+  void ServeQueued(Lock& lock);
+  void WriteLocked(std::string line);
+  void SettleIfIdle();
+  void Cancel(const Json& id, std::string_view line);
+  void EnsureWorker();
+  void Finish(Lock& lock);
+};
+
+class CallDesk::Impl::Control final : public CallControl {
+ public:
+  Control(Impl& desk, const LongCall& call)
+      : desk_(desk), token_(call.progress_token), tools_(call.tools) {}
+
+  // Under the desk's lock.
+  void Interrupt(Interruption why) {
+    if (why <= why_.load()) return;
+    why_.store(why);
+    if (why == Interruption::kCancelled) cancelled_.store(true);
+    changed_.notify_all();
+  }
+  bool let_go = false;  // cancelled while in hand: its thread ends with it
+
+  Interruption Interrupted() const override { return why_.load(); }
+
+  Interruption WaitUntil(Clock::time_point deadline) override {
+    Lock lock(desk_.mutex);
+    changed_.wait_until(lock, deadline, [this] { return why_.load() != Interruption::kNone; });
+    return why_.load();
+  }
+
+  Clock::time_point Now() const override { return Clock::now(); }
+
+  bool WantsProgress() const override { return !token_.empty(); }
+
+  void Progress(double progress, double total, std::string_view message) override {
+    if (token_.empty()) return;
+    std::string line = ProgressLine(token_, progress, total, message);
+    Lock lock(desk_.mutex);
+    // A cancelled call says nothing more, not even how far it got.
+    if (why_.load() != Interruption::kCancelled) desk_.WriteLocked(std::move(line));
+  }
+
+  ToolResponse CallTool(std::string_view name, Json arguments) override {
+    const std::string tool(name);
+    if (tools_ == nullptr || tools_->Find(tool) == nullptr) {
+      return ToolResponse::Fail("tool '" + tool + "' not found: tool not found");
+    }
+    CallToolRequest request;
+    request.name = tool;
+    request.arguments = std::move(arguments);
+    request.control = this;
+    return tools_->Call(std::move(request));
+  }
+
+  const std::atomic<bool>* CancelledFlag() const override { return &cancelled_; }
+
+ private:
+  Impl& desk_;
+  std::string token_;
+  ToolTable* tools_;
+  std::atomic<Interruption> why_{Interruption::kNone};
+  std::atomic<bool> cancelled_{false};
+  std::condition_variable changed_;
+};
+
+void CallDesk::Impl::Work(std::shared_ptr<Impl> self) {
+  Impl& desk = *self;
+  Lock lock(desk.mutex);
+  for (;;) {
+    desk.work.wait(lock, [&] { return desk.next || !desk.queue.empty() || desk.quitting; });
+    if (desk.next) {
+      if (!desk.RunNext(lock)) return;
+    } else if (!desk.queue.empty()) {
+      desk.ServeQueued(lock);
+    } else {
+      return;
+    }
+    desk.SettleIfIdle();
+  }
+}
+
+bool CallDesk::Impl::RunNext(Lock& lock) {
+  LongCall call = std::move(*next);
+  next.reset();
+  auto control = std::make_shared<Control>(*this, call);
+  control->Interrupt(ending);
+  if (serving_cancelled) control->Interrupt(Interruption::kCancelled);
+  serving_cancelled = false;
+  in_hand = control;
+  in_hand_id = call.id;
+  lock.unlock();
+  Answer answer;
+  try {
+    answer = call.run(*control);
+  } catch (...) {
+    answer = std::nullopt;  // the call's own guard answers every failure; nothing reaches here
+  }
+  lock.lock();
+  if (control->let_go) {
+    --abandoned;
+    settled.notify_all();
+    return false;
+  }
+  in_hand.reset();
+  if (answer && control->Interrupted() != Interruption::kCancelled) WriteLocked(std::move(*answer));
+  return true;
+}
+
+void CallDesk::Impl::ServeQueued(Lock& lock) {
+  Queued item = std::move(queue.front());
+  queue.pop_front();
+  serving = item.id;
+  serving_cancelled = false;
+  lock.unlock();
+  std::optional<LongCall> deferred;
+  Answer answer = server.HandleLine(item.line, {}, &deferred);
+  lock.lock();
+  serving.reset();
+  if (deferred) {
+    // Begun by this thread next, unless it was cancelled before it began.
+    if (serving_cancelled) {
+      serving_cancelled = false;
+    } else {
+      next = std::move(deferred);
+    }
+    return;
+  }
+  if (answer) WriteLocked(std::move(*answer));
+}
+
+void CallDesk::Impl::WriteLocked(std::string line) {
+  if (failure) return;
+  if (base::Status written = write(line); !written) {
+    failure = written.error();
+    // The loop may be waiting for input that never comes: it must learn of
+    // the failure now, as it would from an answer of its own.
+    platform::InterruptStdinRead();
+  }
+}
+
+void CallDesk::Impl::SettleIfIdle() {
+  if (next || !queue.empty() || in_hand || serving) return;
+  busy.store(false);
+  settled.notify_all();
+}
+
+void CallDesk::Impl::Cancel(const Json& id, std::string_view line) {
+  if (in_hand && Names(id, in_hand_id)) {
+    // The thread is let go with its call; a new one serves what follows.
+    in_hand->Interrupt(Interruption::kCancelled);
+    in_hand->let_go = true;
+    in_hand.reset();
+    ++abandoned;
+    worker.detach();
+    if (next || !queue.empty()) EnsureWorker();
+    SettleIfIdle();
+    return;
+  }
+  if (serving && Names(id, *serving)) {
+    serving_cancelled = true;
+    return;
+  }
+  auto queued = std::find_if(queue.begin(), queue.end(),
+                             [&id](const Queued& item) { return Names(id, item.id); });
+  if (queued != queue.end()) {
+    queue.erase(queued);
+    SettleIfIdle();
+    return;
+  }
+  // Not ours to stop (a subscription, a request answered already): it goes
+  // its usual way, in turn.
+  queue.push_back({std::string(line), nullptr});
+  EnsureWorker();
+  work.notify_one();
+}
+
+void CallDesk::Impl::EnsureWorker() {
+  if (worker.joinable()) return;
+  worker = std::thread(&Impl::Work, shared_from_this());
+}
+
+void CallDesk::Impl::Finish(Lock& lock) {
+  settled.wait(lock, [this] { return !busy.load(); });
+  quitting = true;
+  work.notify_all();
+  std::thread ending_worker = std::move(worker);
+  lock.unlock();
+  if (ending_worker.joinable()) ending_worker.join();
+  lock.lock();
+  // The process ends after this: the threads of cancelled calls must not
+  // still be inside it, if they can help it.
+  settled.wait_for(lock, kAbandonedGrace, [this] { return abandoned == 0; });
+}
+
+CallDesk::CallDesk(Server& server, Writer write)
+    : impl_(std::make_shared<Impl>(server, std::move(write))) {}
+
+CallDesk::~CallDesk() {
+  Lock lock(impl_->mutex);
+  impl_->quitting = true;
+  impl_->work.notify_all();
+  std::thread worker = std::move(impl_->worker);
+  lock.unlock();
+  if (worker.joinable()) worker.join();
+}
+
+bool CallDesk::Busy() const {
+  return impl_->busy.load(std::memory_order_acquire);
+}
+
+bool CallDesk::Offer(std::string_view line) {
+  Impl& desk = *impl_;
+  const Server::LinePeek peek = desk.server.Peek(line);
+  Lock lock(desk.mutex);
+  if (!desk.busy.load()) return false;
+  switch (peek.kind) {
+    case Server::LinePeek::Kind::kPing: {
+      lock.unlock();
+      // A ping reads nothing a call in hand changes.
+      if (Answer answer = desk.server.HandleLine(line)) {
+        lock.lock();
+        desk.WriteLocked(std::move(*answer));
+      }
+      return true;
+    }
+    case Server::LinePeek::Kind::kCancellation:
+      desk.Cancel(peek.cancelled, line);
+      return true;
+    case Server::LinePeek::Kind::kOther:
+      desk.queue.push_back({std::string(line), peek.id});
+      desk.EnsureWorker();
+      desk.work.notify_one();
+      return true;
+  }
+  return true;
+}
+
+void CallDesk::Start(LongCall call) {
+  Impl& desk = *impl_;
+  Lock lock(desk.mutex);
+  desk.next = std::move(call);
+  desk.busy.store(true);
+  desk.EnsureWorker();
+  desk.work.notify_one();
+}
+
+void CallDesk::EndOfInput() {
+  Impl& desk = *impl_;
+  Lock lock(desk.mutex);
+  desk.ending = std::max(desk.ending, Interruption::kInputEnded);
+  if (desk.in_hand) desk.in_hand->Interrupt(Interruption::kInputEnded);
+  desk.Finish(lock);
+}
+
+void CallDesk::Stop() {
+  Impl& desk = *impl_;
+  Lock lock(desk.mutex);
+  desk.ending = Interruption::kStopSignal;
+  if (desk.in_hand) desk.in_hand->Interrupt(Interruption::kStopSignal);
+  desk.queue.clear();
+  desk.SettleIfIdle();
+  desk.Finish(lock);
+}
+
+base::Status CallDesk::Failure() const {
+  Lock lock(impl_->mutex);
+  if (impl_->failure) return base::Fail(*impl_->failure);
+  return base::Ok{};
+}
+
+}  // namespace mcp
