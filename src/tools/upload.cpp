@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "config/config.hpp"
+#include "mcp/call_control.hpp"
 #include "service/endpoints.hpp"
 #include "service/upload.hpp"
 #include "tools/catalog.hpp"
@@ -24,13 +25,18 @@ constexpr Param kUploadFileParams[] = {
         .Enum(R"(["customised_person"])"),
     String("name").Description("文件名，默认为本地文件名"),
 };
-constexpr Tool kUploadFile =
+constexpr Tool LongRunning(Tool tool) {
+  tool.long_running = true;
+  return tool;
+}
+
+constexpr Tool kUploadFile = LongRunning(
     WithLook({"upload_file",
               "上传本地文件：先获取OSS预签名URL（同create_upload_url），再把文件内容上传到该地址。"
               "返回create_upload_url的结果（含full_path和file_id，可用于create_customised_person"
               "的material_video）及上传的字节数",
               kUploadFileParams},
-             "上传本地文件", ToolEffect::kCreates);
+             "上传本地文件", ToolEffect::kCreates));
 
 constexpr const char* kDefaultService = "customised_person";
 
@@ -60,6 +66,11 @@ mcp::CallToolRequest UploadUrlRequest(const mcp::CallToolRequest& request, std::
   return inner;
 }
 
+std::string Mebibytes(std::uint64_t bytes) {
+  const std::uint64_t tenths = bytes * 10 / (1024 * 1024);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
 struct Slot {
   std::string sign_url;
   std::string mime_type;
@@ -78,6 +89,22 @@ base::Result<Slot> SlotOf(const std::string& reply) {
     slot.mime_type = (*data)["mime_type"].get<std::string>();
   }
   return slot;
+}
+
+// How the serving loop's interruptions reach the transfer: a cancellation
+// or a stop signal ends it, the end of input lets it run to its end; bytes
+// sent go out as progress when the client asked for it.
+service::UploadWatch WatchFor(mcp::CallControl* control) {
+  service::UploadWatch watch;
+  if (control == nullptr) return watch;
+  watch.stop = [control] { return control->Interrupted() >= mcp::Interruption::kStopSignal; };
+  if (control->WantsProgress()) {
+    watch.progress = [control](std::uint64_t sent, std::uint64_t size) {
+      control->Progress(static_cast<double>(sent), static_cast<double>(size),
+                        "uploaded " + Mebibytes(sent) + " of " + Mebibytes(size) + " MiB");
+    };
+  }
+  return watch;
 }
 
 std::string Receipt(const service::UploadReceipt& receipt, const service::LocalFile& file,
@@ -111,7 +138,7 @@ mcp::ToolHandler UploadFile(const mcp::ToolMiddleware& token_road) {
     if (!slot) return Refused(slot.error());
     base::Result<service::UploadReceipt> sent =
         service::SendFile(slot.value().sign_url, slot.value().mime_type, file.value(), settings,
-                          config::OpenApiHost());
+                          config::OpenApiHost(), WatchFor(request.control));
     if (!sent) return Refused(sent.error());
     std::string receipt = Receipt(sent.value(), file.value(), slot.value().sign_url);
     return mcp::ToolResponse::Ok(

@@ -102,7 +102,11 @@ TEST_F(PutFileTest, ProgressCountsUpToTheSizeAndStopAbandonsTheTransfer) {
   stopper.join();
   ASSERT_FALSE(sent);
   EXPECT_NE(sent.error().find("stopped"), std::string::npos) << sent.error();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+  // The connection went with the transfer: the store, reading on, finds the body cut.
+  store_.Release();
+  ASSERT_TRUE(store_.WaitForEnded(2, 5s));
+  EXPECT_FALSE(store_.Uploads()[1].complete);
 }
 
 TEST_F(PutFileTest, AFileThatChangesSizeDuringTheUploadFails) {

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -93,6 +92,7 @@ struct FakeObjectStore::Impl {
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
   bool stopping = false;
+  bool released = false;  // stalled connections read on
   StoreBehaviour behaviour;
   std::vector<StoredUpload> uploads;
   std::size_t ended = 0;
@@ -103,7 +103,13 @@ struct FakeObjectStore::Impl {
   void Serve(int fd);
   // Reads the header section into `upload`; false when the client left first.
   bool ReadHead(int fd, std::size_t index, std::string& rest);
-  void ReadBody(int fd, std::size_t index, std::string rest, std::uint64_t limit);
+  // The body read so far: the bytes that came with the header section, then the hash.
+  struct Body {
+    std::string early;
+    Digest digest = NewDigest();
+    std::uint64_t bytes = 0;
+  };
+  void ReadBody(int fd, std::size_t index, Body& body, std::uint64_t limit);
   void Ended() {
     std::lock_guard lock(mutex);
     ++ended;
@@ -156,27 +162,25 @@ bool FakeObjectStore::Impl::ReadHead(int fd, std::size_t index, std::string& res
   return true;
 }
 
-void FakeObjectStore::Impl::ReadBody(int fd, std::size_t index, std::string rest,
-                                     std::uint64_t limit) {
-  Digest digest = NewDigest();
-  std::uint64_t bytes = 0;
+void FakeObjectStore::Impl::ReadBody(int fd, std::size_t index, Body& body, std::uint64_t limit) {
   std::vector<char> buffer(256 * 1024);
   auto take = [&](const char* data, std::size_t size) {
-    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, limit - bytes));
-    EVP_DigestUpdate(digest.get(), data, size);
-    bytes += size;
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, limit - body.bytes));
+    EVP_DigestUpdate(body.digest.get(), data, size);
+    body.bytes += size;
   };
-  take(rest.data(), rest.size());
-  while (bytes < limit) {
+  take(body.early.data(), body.early.size());
+  body.early.clear();
+  while (body.bytes < limit) {
     const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit - bytes));
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit - body.bytes));
     ssize_t got = ::recv(fd, buffer.data(), want, 0);
     if (got <= 0) break;
     take(buffer.data(), static_cast<std::size_t>(got));
   }
   std::lock_guard lock(mutex);
-  uploads[index].bytes = bytes;
-  uploads[index].sha256 = HexOf(digest.get());
+  uploads[index].bytes = body.bytes;
+  uploads[index].sha256 = HexOf(body.digest.get());
 }
 
 void FakeObjectStore::Impl::Serve(int fd) {
@@ -188,8 +192,8 @@ void FakeObjectStore::Impl::Serve(int fd) {
     uploads.emplace_back();
     act = behaviour;
   }
-  std::string rest;
-  if (!ReadHead(fd, index, rest)) return Ended();
+  Body body;
+  if (!ReadHead(fd, index, body.early)) return Ended();
   std::uint64_t announced = 0;
   {
     std::lock_guard lock(mutex);
@@ -203,17 +207,24 @@ void FakeObjectStore::Impl::Serve(int fd) {
     ::shutdown(fd, SHUT_WR);
     return Ended();
   }
-  const bool partial = act.kind == Kind::kStall || act.kind == Kind::kCloseMidBody;
-  ReadBody(fd, index, rest,
+  const bool partial = act.kind != Kind::kAccept;
+  ReadBody(fd, index, body,
            partial ? std::min<std::uint64_t>(act.after_bytes, announced) : announced);
+  if (act.kind == Kind::kPause) {
+    std::this_thread::sleep_for(act.pause);
+    ReadBody(fd, index, body, announced);
+  }
   if (act.kind == Kind::kStall) {
-    // Neither reads nor answers until the client gives up or the store goes.
-    pollfd wait{fd, POLLRDHUP, 0};
-    while (::poll(&wait, 1, 100) == 0) {
-      std::lock_guard lock(mutex);
-      if (stopping) break;
+    // Neither reads nor answers until released (then it reads on, to find
+    // out whether the client is still sending) or the store goes.
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return released || stopping; });
+    if (stopping) {
+      lock.unlock();
+      return Ended();
     }
-    return Ended();
+    lock.unlock();
+    ReadBody(fd, index, body, announced);
   }
   if (act.kind == Kind::kCloseMidBody) {
     ::shutdown(fd, SHUT_RDWR);
@@ -248,6 +259,7 @@ FakeObjectStore::~FakeObjectStore() {
   {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = true;
+    impl_->changed.notify_all();
     for (int fd : impl_->sockets) ::shutdown(fd, SHUT_RDWR);
   }
   ::shutdown(impl_->listener, SHUT_RDWR);
@@ -272,6 +284,12 @@ std::string FakeObjectStore::SignedUrl(const std::string& key) const {
 void FakeObjectStore::Behave(StoreBehaviour behaviour) {
   std::lock_guard lock(impl_->mutex);
   impl_->behaviour = std::move(behaviour);
+}
+
+void FakeObjectStore::Release() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->released = true;
+  impl_->changed.notify_all();
 }
 
 std::vector<StoredUpload> FakeObjectStore::Uploads() const {

@@ -16,29 +16,34 @@ struct StoreBehaviour {
     kAccept,        // reads the whole body, then answers `status` (2xx) and `body`
     kRefuse,        // answers `status` and `body` at once, reading nothing of the body
     kRedirect,      // answers 307 with `location` at once
-    kStall,         // reads `after_bytes`, then neither reads nor answers until the client leaves
+    kStall,         // reads `after_bytes`, then neither reads nor answers until Release()
     kCloseMidBody,  // reads `after_bytes`, then closes the connection without an answer
+    kPause,         // reads `after_bytes`, waits `pause`, then goes on as kAccept
   };
   Kind kind = Kind::kAccept;
   int status = 200;
   std::string body;
   std::string location;
   std::size_t after_bytes = 0;
+  std::chrono::milliseconds pause{0};
 
   static StoreBehaviour Accept(int status = 200, std::string body = "") {
-    return {Kind::kAccept, status, std::move(body), "", 0};
+    return {Kind::kAccept, status, std::move(body), "", 0, {}};
   }
   static StoreBehaviour Refuse(int status, std::string body) {
-    return {Kind::kRefuse, status, std::move(body), "", 0};
+    return {Kind::kRefuse, status, std::move(body), "", 0, {}};
   }
   static StoreBehaviour Redirect(std::string location) {
-    return {Kind::kRedirect, 307, "", std::move(location), 0};
+    return {Kind::kRedirect, 307, "", std::move(location), 0, {}};
   }
   static StoreBehaviour Stall(std::size_t after_bytes) {
-    return {Kind::kStall, 0, "", "", after_bytes};
+    return {Kind::kStall, 0, "", "", after_bytes, {}};
   }
   static StoreBehaviour CloseMidBody(std::size_t after_bytes) {
-    return {Kind::kCloseMidBody, 0, "", "", after_bytes};
+    return {Kind::kCloseMidBody, 0, "", "", after_bytes, {}};
+  }
+  static StoreBehaviour Pause(std::size_t after_bytes, std::chrono::milliseconds pause) {
+    return {Kind::kPause, 200, "", "", after_bytes, pause};
   }
 };
 
@@ -74,6 +79,11 @@ class FakeObjectStore {
   static constexpr const char* kSignature = "sig-5ecret-0f-the-st0re-QXJhYmljYQ";
 
   void Behave(StoreBehaviour behaviour);
+  // Stalled connections read on and end as kAccept would: a client that
+  // abandoned its transfer shows as an upload that is not complete. (A
+  // stalled peer cannot see the client go: its FIN waits behind the data
+  // the store does not read.)
+  void Release();
   // Every request received so far, in order of arrival; a request still
   // being read shows what arrived of it.
   [[nodiscard]] std::vector<StoredUpload> Uploads() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -260,6 +261,40 @@ std::string Refusal(long status, const Transfer& t, const std::vector<std::strin
   return text;
 }
 
+// How often a transfer that waits on its peer looks at the watch's stop:
+// libcurl's own progress callback comes only once a second then.
+constexpr int kStopLookMs = 50;
+
+// The transfer run through a multi handle, so that a stop is seen within
+// kStopLookMs whatever the peer does.
+CURLcode Perform(CURL* easy, Transfer& transfer) {
+  struct MultiFree {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+  };
+  std::unique_ptr<CURLM, MultiFree> multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  CURLcode result = CURLE_OK;
+  for (int running = 1; running != 0;) {
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    if (running == 0) break;
+    if (transfer.watch.stop && transfer.watch.stop()) {
+      transfer.fault = "the upload was stopped";
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl_multi_poll(multi.get(), nullptr, 0, kStopLookMs, nullptr);
+  }
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+    if (message->msg == CURLMSG_DONE) result = message->data.result;
+  }
+  curl_multi_remove_handle(multi.get(), easy);
+  return result;
+}
+
 }  // namespace
 
 std::chrono::milliseconds UploadTimeLimit(std::uint64_t size) {
@@ -290,7 +325,7 @@ base::Result<UploadReceipt> PutFile(const std::string& url, const platform::Uplo
   if (CURLcode set = Configure(easy, url, transfer, ca, detail.data()); set != CURLE_OK) {
     return base::Fail(shown + curl_easy_strerror(set));
   }
-  const CURLcode result = curl_easy_perform(easy.get());
+  const CURLcode result = Perform(easy.get(), transfer);
   if (result != CURLE_OK) {
     std::string message = transfer.fault.value_or(curl_easy_strerror(result));
     if (!transfer.fault && tls::CaFileRefused(ca, result)) {
