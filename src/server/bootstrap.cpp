@@ -16,14 +16,9 @@ base::Result<bool> ModernEraWanted() {
                     "\"");
 }
 
-namespace {
-
-// Until the extras switch lands with its owner: "on" lists the added tools.
 bool ExtrasOn() {
   return config::Lookup("tools.extras") == "on";
 }
-
-}  // namespace
 
 mcp::Server NewServer(const tools::Catalog& extra_tools, bool modern_era) {
   const tools::Catalog uploads =

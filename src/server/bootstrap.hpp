@@ -13,6 +13,9 @@ inline constexpr const char* kErasKey = "mcp.eras";
 // value that is neither.
 base::Result<bool> ModernEraWanted();
 
+// Until the extras switch lands with its owner: "on" lists the added tools.
+bool ExtrasOn();
+
 // The MCP server with its identity, capabilities and tool-call middleware,
 // holding every registry entry and every extra tool under the tool's own name.
 mcp::Server NewServer(const tools::Catalog& extra_tools = {}, bool modern_era = true);

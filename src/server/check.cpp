@@ -19,6 +19,7 @@
 #include "config/config.hpp"
 #include "platform/platform.hpp"
 #include "server/bootstrap.hpp"
+#include "server/check_upload.hpp"
 
 namespace server {
 namespace {
@@ -324,6 +325,10 @@ int RunChecks(std::ostream& out) {
   ready = CheckCaFile(report) && ready;
   ready = CheckCacheKey(report) && ready;
   ready = CheckSourceDir(report) && ready;
+  // A faulty upload folder fails the check but keeps nothing else from working.
+  for (const CheckLine& line : UploadChecks(settings, ExtrasOn())) {
+    line.ok ? report.Ok(line.name, line.detail) : report.Fail(line.name, line.detail);
+  }
   if (!ready) {
     report.Skip("access token", "fix the settings above first");
     report.Skip("get_user_info", "fix the settings above first");

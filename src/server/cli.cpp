@@ -40,7 +40,11 @@ constexpr const char* kSettings =
     "Configuration keys, each overridden by its variable:\n"
     "  openapi.host     OPENAPI_HOST     base address, e.g. https://openapi.example.com\n"
     "  token_cache.key  TOKEN_CACHE_KEY  key of the token cache: 16, 24 or 32 bytes\n"
-    "  openapi.ca_file  OPENAPI_CA_FILE  optional PEM bundle of extra trusted CAs\n";
+    "  openapi.ca_file  OPENAPI_CA_FILE  optional PEM bundle of extra trusted CAs\n"
+    "  upload.roots     UPLOAD_ROOTS     folders whose files upload_file may send: a TOML\n"
+    "                                    array, or one text of folders separated as in PATH\n"
+    "                                    (':', on Windows ';'); relative paths start at the first\n"
+    "  upload.max_bytes UPLOAD_MAX_BYTES largest file upload_file sends (default 2147483648)\n";
 
 // The name and version the server tells a client in its "initialize" answer,
 // asked of the assembled server so that the two can never disagree.
