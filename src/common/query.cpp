@@ -74,4 +74,17 @@ void AppendQueryEscaped(std::string& out, std::string_view text) {
   }
 }
 
+void QueryWriter::Add(const std::string& key, const Json& value) {
+  if (value.is_string() && value.get_ref<const std::string&>().empty()) return;
+  if (!first_) out_ += '&';
+  first_ = false;
+  AppendQueryEscaped(out_, key);
+  out_ += '=';
+  if (value.is_string()) {
+    AppendQueryEscaped(out_, value.get_ref<const std::string&>());
+  } else {
+    AppendQueryEscaped(out_, StrVal(value));
+  }
+}
+
 }  // namespace common

@@ -49,29 +49,15 @@ std::vector<common::JsonMember> MembersWith(Params params, const nlohmann::json&
   return members;
 }
 
-void AppendQueryMember(std::string& out, const std::string& key, const nlohmann::json& value,
-                       bool& first) {
-  if (value.is_string() && value.get_ref<const std::string&>().empty()) return;
-  if (!first) out += '&';
-  first = false;
-  common::AppendQueryEscaped(out, key);
-  out += '=';
-  if (value.is_string()) {
-    common::AppendQueryEscaped(out, value.get_ref<const std::string&>());
-  } else {
-    common::AppendQueryEscaped(out, common::StrVal(value));
-  }
-}
-
 // The query of WriteQuery, written once, straight after the address in `out`.
 void AppendQuery(std::string& out, Params params, Params adds) {
-  bool first = true;
+  common::QueryWriter query(out);
   if (adds != nullptr) {
     for (const common::JsonMember& member : MembersWith(params, *adds)) {
-      AppendQueryMember(out, member.key, member.value, first);
+      query.Add(member.key, member.value);
     }
   } else if (params != nullptr && params->is_object()) {
-    for (const auto& [key, value] : params->items()) AppendQueryMember(out, key, value, first);
+    for (const auto& [key, value] : params->items()) query.Add(key, value);
   }
 }
 
