@@ -120,7 +120,8 @@ TEST_F(HttpRedirectTest, AtMostTenRedirects) {
   EXPECT_EQ(ErrorOf(ten), "");
   EXPECT_EQ(ten.body, "arrived");
 
-  base::Received eleven = Call(home_.BaseUrl() + "/r0");
+  common::http::Response eleven = Call(home_.BaseUrl() + "/r0");
+  EXPECT_EQ(eleven.kind, Error::kRedirect);
   EXPECT_EQ(eleven.body, "");
   EXPECT_NE(ErrorOf(eleven).find("redirects"), std::string::npos) << ErrorOf(eleven);
 }
