@@ -87,4 +87,10 @@ void QueryWriter::Add(const std::string& key, const Json& value) {
   }
 }
 
+void AppendQuery(std::string& out, const Json& object) {
+  if (!object.is_object()) return;
+  QueryWriter query(out);
+  for (const auto& [key, value] : object.items()) query.Add(key, value);
+}
+
 }  // namespace common

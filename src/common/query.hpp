@@ -31,4 +31,8 @@ class QueryWriter {
   bool first_ = true;
 };
 
+// A GET's query after what `out` holds: the members of `object` in key order,
+// written as QueryWriter writes them; nothing unless it is an object.
+void AppendQuery(std::string& out, const nlohmann::json& object);
+
 }  // namespace common

@@ -49,15 +49,15 @@ std::vector<common::JsonMember> MembersWith(Params params, const nlohmann::json&
   return members;
 }
 
-// The query of WriteQuery, written once, straight after the address in `out`.
+// The call's query, written once, straight after the address in `out`.
 void AppendQuery(std::string& out, Params params, Params adds) {
+  if (adds == nullptr) {
+    if (params != nullptr) common::AppendQuery(out, *params);
+    return;
+  }
   common::QueryWriter query(out);
-  if (adds != nullptr) {
-    for (const common::JsonMember& member : MembersWith(params, *adds)) {
-      query.Add(member.key, member.value);
-    }
-  } else if (params != nullptr && params->is_object()) {
-    for (const auto& [key, value] : params->items()) query.Add(key, value);
+  for (const common::JsonMember& member : MembersWith(params, *adds)) {
+    query.Add(member.key, member.value);
   }
 }
 
@@ -125,12 +125,6 @@ Client ClientFor(const config::Settings& settings, std::string host) {
   client.http.max_reply_bytes = static_cast<std::size_t>(settings.open_api_max_reply_bytes);
   client.http.max_reply_bytes_setting = config::Settings::kMaxReplyBytesKey;
   return client;
-}
-
-std::string WriteQuery(Params params) {
-  std::string query;
-  AppendQuery(query, params, nullptr);
-  return query;
 }
 
 base::Received Client::Call(const Endpoint& endpoint, Params params, std::string_view access_token,
