@@ -1,29 +1,18 @@
 #include "common/http/error.hpp"
 
+#include <array>
+#include <cstddef>
+
 namespace common::http {
 
 std::string_view to_string(Error error) {
-  switch (error) {
-    case Error::kSuccess:
-      return "success";
-    case Error::kInvalidRequest:
-      return "invalid request";
-    case Error::kConnection:
-      return "connection";
-    case Error::kTimeout:
-      return "timeout";
-    case Error::kTls:
-      return "tls";
-    case Error::kTooLarge:
-      return "reply too large";
-    case Error::kBadReply:
-      return "bad reply";
-    case Error::kRedirect:
-      return "redirect";
-    case Error::kInternal:
-      return "internal";
-  }
-  return "unknown";
+  // In the order the kinds are declared.
+  static constexpr std::array<std::string_view, 9> kNames = {
+      "success",         "invalid request", "connection", "timeout", "tls",
+      "reply too large", "bad reply",       "redirect",   "internal"};
+  static_assert(kNames.size() == static_cast<std::size_t>(Error::kInternal) + 1);
+  const auto at = static_cast<std::size_t>(error);
+  return at < kNames.size() ? kNames[at] : "unknown";
 }
 
 }  // namespace common::http

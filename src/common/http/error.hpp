@@ -18,7 +18,7 @@ enum class Error {
   kBadReply,        // the reply could not be taken in: malformed, or a body that does not decode
   kRedirect,        // a redirect that is not followed, or one too many
   kInternal,        // out of memory, or a setting libcurl refused
-};
+};                  // to_string's table follows this order
 
 // A short name of the kind, e.g. "timeout".
 std::string_view to_string(Error error);
