@@ -40,7 +40,7 @@ void WriteErrorLine(std::string& line, std::string_view id_text, int code, std::
   line += R"(,"error":{"code":)";
   line += std::to_string(code);
   line += R"(,"message":)";
-  AppendQuoted(line, message);
+  AppendJsonString(line, message);
   if (!data.empty()) {
     line += R"(,"data":)";
     line += data;

@@ -17,12 +17,9 @@ inline constexpr int kInternalError = -32603;
 inline constexpr int kResourceNotFound = -32002;  // legacy era only
 inline constexpr int kUnsupportedProtocolVersion = -32022;
 
-// Containers nested deeper than this make a line unreadable. The limit keeps
-// every later walk over a message (dump, argument conversion) shallow.
-inline constexpr int kMaxNesting = 512;
-
 // One input line as a JSON value; nullopt when the line is not exactly one
-// complete value (blank, truncated, trailing bytes, invalid UTF-8, too deep).
+// complete value (blank, truncated, trailing bytes, invalid UTF-8, nested
+// deeper than base::kMaxJsonNesting).
 // `writable`, when given, holds the text `line` views and may be changed: what
 // the reading repairs is then repaired in place rather than in a copy.
 std::optional<Json> ReadLine(std::string_view line, std::string* writable = nullptr);

@@ -45,7 +45,7 @@ std::string ProgressLine(std::string_view token, double progress, double total,
   }
   if (!message.empty()) {
     line += R"(,"message":)";
-    jsonrpc::AppendQuoted(line, message);
+    jsonrpc::AppendJsonString(line, message);
   }
   line += "}}";
   return line;

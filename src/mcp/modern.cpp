@@ -89,7 +89,7 @@ Answer Discover(ServerCore& core, Incoming& request) {
   result += R"("],"capabilities":)";
   result += core.tools.empty() ? "{}" : R"({"tools":{}})";
   result += R"(,"instructions":)";
-  jsonrpc::AppendQuoted(result, kInstructions);
+  jsonrpc::AppendJsonString(result, kInstructions);
   // Nothing here changes while the process runs.
   result += R"(,"ttlMs":3600000,"cacheScope":"public"})";
   return ResultAnswer(request, result);

@@ -65,9 +65,9 @@ Server::Server(std::string name, std::string version, std::initializer_list<Serv
   impl_->tools = ToolTable(impl_->settings.middleware);
   std::string& info = impl_->server_info;
   info = R"({"name":)";
-  jsonrpc::AppendQuoted(info, name);
+  jsonrpc::AppendJsonString(info, name);
   info += R"(,"version":)";
-  jsonrpc::AppendQuoted(info, version);
+  jsonrpc::AppendJsonString(info, version);
   info += '}';
   impl_->era_tail =
       R"("resultType":"complete","_meta":{"io.modelcontextprotocol/serverInfo":)" + info + "}";

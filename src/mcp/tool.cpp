@@ -42,7 +42,7 @@ std::string WithoutScalarRequired(std::string_view members) {
 
 // "name":{"default":…,"description":…,"enum":…,"properties":…,"type":…}
 void AppendParam(std::string& out, const Param& param, bool modern) {
-  jsonrpc::AppendQuoted(out, param.name);
+  jsonrpc::AppendJsonString(out, param.name);
   out += ":{";
   if (!param.default_value.empty()) {
     out += R"("default":)";
@@ -51,7 +51,7 @@ void AppendParam(std::string& out, const Param& param, bool modern) {
   }
   if (!param.description.empty()) {
     out += R"("description":)";
-    jsonrpc::AppendQuoted(out, param.description);
+    jsonrpc::AppendJsonString(out, param.description);
     out += ',';
   }
   if (!param.enum_values.empty()) {
@@ -99,7 +99,7 @@ std::string Tool::Listed(bool modern) const {
   out += ',';
   if (!description.empty()) {
     out += R"("description":)";
-    jsonrpc::AppendQuoted(out, description);
+    jsonrpc::AppendJsonString(out, description);
     out += ',';
   }
   out += R"("inputSchema":{"properties":{)";
@@ -112,15 +112,15 @@ std::string Tool::Listed(bool modern) const {
   for (const Param& param : params) {
     if (!param.required) continue;
     out += any_required ? "," : R"(,"required":[)";
-    jsonrpc::AppendQuoted(out, param.name);
+    jsonrpc::AppendJsonString(out, param.name);
     any_required = true;
   }
   if (any_required) out += ']';
   out += R"(,"type":"object"},"name":)";
-  jsonrpc::AppendQuoted(out, name);
+  jsonrpc::AppendJsonString(out, name);
   if (modern && !title.empty()) {
     out += R"(,"title":)";
-    jsonrpc::AppendQuoted(out, title);
+    jsonrpc::AppendJsonString(out, title);
   }
   out += '}';
   return out;

@@ -87,7 +87,7 @@ std::string ToolResultText(const CallToolResult& result) {
   for (const TextContent& item : result.content) {
     if (out.back() == '}') out += ',';
     out += R"({"type":"text","text":)";
-    jsonrpc::AppendQuoted(out, item.text);
+    jsonrpc::AppendJsonString(out, item.text);
     out += '}';
   }
   out += ']';

@@ -46,8 +46,4 @@ class Client {
 // The client the start-up settings describe, for the base address `host`.
 Client ClientFor(const config::Settings& settings, std::string host);
 
-// A GET's query: the members of `params` in key order, each key and value
-// escaped, empty texts left out; "" for no map.
-std::string WriteQuery(Params params);
-
 }  // namespace service

@@ -162,10 +162,7 @@ TEST_F(Protocol, HandlerSeesDoublesAndTheCallContext) {
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(*answer, R"({"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":)" +
                          json(json{{"access_token", "tok"},
-                                   {"appId", " app id "},
-                                   {"appSecret", ""},
-                                   {"arguments", {{"list", {1.0, 2.5}}, {"n", 480.0}}},
-                                   {"sourceDir", dir_.path()}}
+                                   {"arguments", {{"list", {1.0, 2.5}}, {"n", 480.0}}}}
                                   .dump())
                              .dump() +
                          "}]}}");

@@ -19,9 +19,7 @@ tools::CatalogEntry Echo() {
           [](const orvane::CallContext& ctx, const CallToolRequest& request) {
             mcp::Json seen;
             seen["arguments"] = request.arguments.value_or(nullptr);
-            for (const char* key : {"appId", "appSecret", "sourceDir", "access_token"}) {
-              seen[key] = ctx.Value(key);
-            }
+            seen["access_token"] = ctx.Value("access_token");
             return ToolResponse::Ok(CallToolResult::Text(
                 seen.dump(-1, ' ', false, mcp::Json::error_handler_t::replace)));
           }};

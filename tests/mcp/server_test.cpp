@@ -388,7 +388,7 @@ TEST(JsonText, QuotedAsTheWriterWritesIt) {
   texts.push_back(std::string("nul\0inside", 11));
   for (const std::string& text : texts) {
     std::string quoted = "x";
-    mcp::jsonrpc::AppendQuoted(quoted, text);
+    mcp::jsonrpc::AppendJsonString(quoted, text);
     std::string written = "x";
     written += mcp::jsonrpc::Dump(mcp::OrderedJson(text));
     EXPECT_EQ(quoted, written) << text;

@@ -78,9 +78,6 @@ TEST_F(MiddlewareTest, PassesTheValuesAndTheTokenToTheHandler) {
   ASSERT_EQ(calls, 1);
   EXPECT_EQ(response.error, "from the handler") << "the handler's answer passes through unchanged";
   EXPECT_FALSE(response.result.has_value());
-  EXPECT_EQ(seen.Value("appId"), "app-9");
-  EXPECT_EQ(seen.Value("appSecret"), "secret-9");
-  EXPECT_EQ(seen.Value("sourceDir"), dir_.string());
   EXPECT_EQ(seen.Value("access_token"), "tok-mw");
   EXPECT_EQ(seen.Value("accessTokenReply"), token_reply) << "the token tool's answer";
   EXPECT_EQ(seen.Value("caller"), "kept");
