@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/process_fixture.hpp"
 #include "e2e/upload_fixture.hpp"
 
 namespace e2e {
@@ -215,6 +216,43 @@ TEST_F(UploadFileTest, GibibyteFileStreamsWithFlatMemory) {
     std::cerr << "peak RSS before the 1 GiB upload " << *before_kib << " KiB, after " << *after_kib
               << " KiB; " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
               << " ms\n";
+  }
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// upload_file is listed only with the added tools on and a folder to read
+// from; otherwise the list is today's.
+TEST(UploadFileListing, ListedOnlyWithExtrasOnAndAnUploadFolder) {
+  TempDir dir;
+  const std::string folder = dir.path();
+  struct Case {
+    std::map<std::string, std::string> env;
+    bool listed;
+  } cases[] = {
+      {{}, false},
+      {{{"TOOLS_EXTRAS", "on"}}, false},
+      {{{"UPLOAD_ROOTS", folder}}, false},
+      {{{"TOOLS_EXTRAS", "on"}, {"UPLOAD_ROOTS", folder}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.env));
+    auto server = Spawn(ORVANE_MCP_BINARY, dir, c.env);
+    ASSERT_EQ(server->ReadLine(), kBanner);
+    const auto line = server->Call(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+    ASSERT_TRUE(line);
+    const nlohmann::json tools = nlohmann::json::parse(*line)["result"]["tools"];
+    const auto upload = std::find_if(
+        tools.begin(), tools.end(), [](const auto& tool) { return tool["name"] == "upload_file"; });
+    EXPECT_EQ(upload != tools.end(), c.listed);
+    if (upload != tools.end()) {
+      EXPECT_EQ((*upload)["inputSchema"]["required"], nlohmann::json::array({"path"}));
+      EXPECT_EQ((*upload)["inputSchema"]["properties"]["service"]["default"], "customised_person");
+    }
   }
 }
 
