@@ -20,4 +20,8 @@ using Catalog = std::map<std::string, CatalogEntry>;
 // Every tool of every family. Built on first use and never changed afterwards.
 const Catalog& AllTools();
 
+// The tools beside those that the user turns on (tools.extras): each waits
+// for a job of one family to end.
+const Catalog& ExtraTools();
+
 }  // namespace tools
