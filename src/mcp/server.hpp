@@ -46,7 +46,8 @@ class Server {
 
   // Registers under tool.name; a later tool of the same name replaces it. The
   // definition is only referred to, see mcp::Tool.
-  void AddTool(Tool tool, ToolHandler handler);
+  // A higher `group` is listed after every tool of a lower one.
+  void AddTool(Tool tool, ToolHandler handler, int group = 0);
 
   // The answer to one input line, or nothing (notifications, client answers).
   // The answer is written into `spare`'s storage: a serving loop that hands

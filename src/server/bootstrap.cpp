@@ -48,10 +48,12 @@ mcp::Server NewServer(const tools::Catalog& added, bool modern_era, bool extras)
                          mcp::WithModernEra(modern_era),
                          mcp::WithInstructionsAddendum(extras ? kExtrasInstructions : ""),
                      });
-  static const tools::Catalog kNone;
-  for (const auto* map : {&tools::AllTools(), extras ? &tools::ExtraTools() : &kNone, &added}) {
-    for (const auto& [key, entry] : *map) {
-      server.AddTool(entry.tool, entry.handler);
+  // The extra tools come after the 23 in both lists, whatever their names.
+  for (const auto& [key, entry] : tools::AllTools()) server.AddTool(entry.tool, entry.handler);
+  for (const auto& [key, entry] : added) server.AddTool(entry.tool, entry.handler);
+  if (extras) {
+    for (const auto& [key, entry] : tools::ExtraTools()) {
+      server.AddTool(entry.tool, entry.handler, 1);
     }
   }
   return server;

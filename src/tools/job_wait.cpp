@@ -84,14 +84,15 @@ std::optional<mcp::ToolResponse> JobWait::Poll() {
 }
 
 // Progress must grow from one notification to the next: a heartbeat, or a
-// job whose progress went back, moves it on by a hundredth.
+// job whose progress went back, moves it on by a thousandth, which a
+// 15-minute wait's heartbeats take to a tenth at most.
 void JobWait::Notify(Clock::time_point now, bool due) {
   if (!control_.WantsProgress()) return;
   double progress = state_.outcome == JobOutcome::kFinished ? 100 : state_.progress.value_or(0);
   progress = std::clamp(progress, 0.0, 100.0);
   if (progress <= noted_) {
     if (!due) return;
-    progress = std::round((noted_ + 0.01) * 100) / 100;
+    progress = std::round((noted_ + 0.001) * 1000) / 1000;
   }
   std::string message(family_.working);
   if (state_.outcome == JobOutcome::kFinished) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -14,9 +15,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/process_fixture.hpp"
 #include "e2e/tools_e2e_fixture.hpp"
 #include "support/fake_jobs.hpp"
 #include "support/portable.hpp"
+#include "support/temp_dir.hpp"
 
 namespace e2e {
 namespace {
@@ -100,6 +103,71 @@ class WaitTools : public ToolsE2ETest {
 
   FakeJobs jobs_{api_};
 };
+
+std::vector<std::string> Names(const json& list) {
+  std::vector<std::string> names;
+  for (const json& tool : list["result"]["tools"]) names.push_back(tool["name"]);
+  return names;
+}
+
+// Both lists show the 23 as they always did and the waits after them; the
+// modern one with titles and the read-only hint.
+TEST_F(WaitTools, ListedAfterTheTwentyThreeInBothEras) {
+  const std::vector<std::string> waits = {"wait_for_audio_task", "wait_for_customised_audio",
+                                          "wait_for_customised_person", "wait_for_video"};
+  const json golden =
+      json::parse(testsupport::ReadBytes(std::string(ORVANE_TEST_DATA_DIR) + "/tools_list.json"));
+  const json legacy = json::parse(
+      server_->Call(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})").value_or("null"));
+  std::vector<std::string> expected = Names({{"result", golden}});
+  ASSERT_EQ(expected.size(), 23u);
+  expected.insert(expected.end(), waits.begin(), waits.end());
+  EXPECT_EQ(Names(legacy), expected);
+  for (size_t i = 0; i < 23; ++i) EXPECT_EQ(legacy["result"]["tools"][i], golden["tools"][i]);
+
+  const json modern =
+      json::parse(server_
+                      ->Call(R"({"jsonrpc":"2.0","id":2,"method":"tools/list","params":{"_meta":{)"
+                             R"("io.modelcontextprotocol/protocolVersion":"2026-07-28",)"
+                             R"("io.modelcontextprotocol/clientCapabilities":{}}}})")
+                      .value_or("null"));
+  EXPECT_EQ(Names(modern), expected);
+  for (size_t i = 23; i < expected.size(); ++i) {
+    const json& legacy_tool = legacy["result"]["tools"][i];
+    const json& tool = modern["result"]["tools"][i];
+    SCOPED_TRACE(expected[i]);
+    EXPECT_EQ(legacy_tool["annotations"],
+              json::parse(R"({"destructiveHint":true,"openWorldHint":true})"));
+    EXPECT_EQ(tool["annotations"], json::parse(R"({"openWorldHint":true,"readOnlyHint":true})"));
+    EXPECT_TRUE(tool["title"].is_string() && !tool["title"].get<std::string>().empty());
+    EXPECT_EQ(
+        tool["inputSchema"]["properties"]["timeout_seconds"],
+        json::parse(
+            R"({"default":50,"description":"最长等待秒数，默认50，最多900；超时返回最后的状态",)"
+            R"("maximum":900,"minimum":0,"type":"number"})"));
+    EXPECT_EQ(tool["inputSchema"]["required"].size(), 1u);
+    EXPECT_EQ(tool["inputSchema"], legacy_tool["inputSchema"]);
+  }
+  // A cursor at the last of the 23 pages on to the waits.
+  const json page = json::parse(
+      server_
+          ->Call(
+              R"({"jsonrpc":"2.0","id":3,"method":"tools/list","params":{"cursor":"dmlkZW9fbGlzdA=="}})")
+          .value_or("null"));
+  EXPECT_EQ(Names(page), waits);
+}
+
+TEST(WaitToolsSetting, AnyOtherValueStopsTheStart) {
+  TempDir dir;
+  auto server =
+      e2e::Spawn(ORVANE_MCP_BINARY, dir, {{"SOURCE_DIR", dir.path()}, {"TOOLS_EXTRAS", "yes"}});
+  EXPECT_EQ(server->Wait(), 1);
+  EXPECT_EQ(server->RemainingStdout(), "");
+  const std::string err = server->Stderr();
+  EXPECT_NE(err.find("tools.extras must be \"off\" or \"on\", not \"yes\"\n"), std::string::npos)
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
 
 TEST_F(WaitTools, EachWaitEndsWithTheLastStateAndASentence) {
   int id = 100;
