@@ -157,6 +157,21 @@ TEST_F(WaitTools, ListedAfterTheTwentyThreeInBothEras) {
   EXPECT_EQ(Names(page), waits);
 }
 
+TEST_F(WaitTools, DiscoverNamesTheWaits) {
+  const json discover = json::parse(
+      server_
+          ->Call(R"({"jsonrpc":"2.0","id":1,"method":"server/discover","params":{"_meta":{)"
+                 R"("io.modelcontextprotocol/protocolVersion":"2026-07-28",)"
+                 R"("io.modelcontextprotocol/clientCapabilities":{}}}})")
+          .value_or("null"));
+  const std::string instructions = discover["result"].value("instructions", "");
+  EXPECT_EQ(instructions.rfind("Tools of the Orvane open API", 0), 0u) << "the usual text first";
+  for (const char* name : {"wait_for_audio_task", "wait_for_customised_audio",
+                           "wait_for_customised_person", "wait_for_video", "progressToken"}) {
+    EXPECT_NE(instructions.find(name), std::string::npos) << name;
+  }
+}
+
 TEST(WaitToolsSetting, AnyOtherValueStopsTheStart) {
   TempDir dir;
   auto server =
