@@ -30,8 +30,9 @@ base::Result<bool> ModernEraWanted() {
 
 base::Result<bool> ExtrasWanted() {
   const std::string extras = config::Lookup(kExtrasKey);
-  if (extras.empty() || extras == "off") return false;
-  if (extras == "on") return true;
+  // A bundle's toggle hands its value over as "true" or "false".
+  if (extras.empty() || extras == "off" || extras == "false") return false;
+  if (extras == "on" || extras == "true") return true;
   return base::Fail(std::string(kExtrasKey) + " must be \"off\" or \"on\", not \"" + extras + "\"");
 }
 

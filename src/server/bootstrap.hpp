@@ -14,7 +14,8 @@ inline constexpr const char* kErasKey = "mcp.eras";
 base::Result<bool> ModernEraWanted();
 
 // The tools beside the 23: "off" (the default) or "on", which adds the tools
-// that wait for a job to end (tools::ExtraTools).
+// that wait for a job to end (tools::ExtraTools); "false" and "true" too, as
+// a bundle's toggle writes them.
 inline constexpr const char* kExtrasKey = "tools.extras";
 // Whether the extra tools are served, as the settings say; the error names a
 // value that is neither.
