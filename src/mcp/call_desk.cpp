@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "mcp/failure.hpp"
 #include "mcp/server.hpp"
@@ -58,13 +59,19 @@ struct CallDesk::Impl : std::enable_shared_from_this<CallDesk::Impl> {
   Interruption ending = Interruption::kNone;  // given to every call begun from now on
   std::optional<std::string> failure;
 
-  std::thread worker;
-  bool quitting = false;
+  // The worker threads live as long as the process: one serves the desk,
+  // the others wait as spares, among them those let go with a cancelled
+  // call once it ended. A thread that ended would run its thread_local
+  // destructors, which crashed the Windows program under wine once the
+  // thread had made a request.
+  int current = -1;  // the thread serving the desk; -1 for none
+  int threads = 0;
+  std::vector<int> spares;
   int abandoned = 0;  // threads still running a cancelled call
 
-  static void Work(std::shared_ptr<Impl> self);
+  static void Work(std::shared_ptr<Impl> self, int me);
   // Runs the next call; false when it was cancelled meanwhile and this
-  // thread, let go, must end.
+  // thread, let go, serves the desk no more (it becomes a spare).
   bool RunNext(Lock& lock);
   void ServeQueued(Lock& lock);
   void WriteLocked(std::string line);
@@ -86,7 +93,7 @@ class CallDesk::Impl::Control final : public CallControl {
     if (why == Interruption::kCancelled) cancelled_.store(true);
     changed_.notify_all();
   }
-  bool let_go = false;  // cancelled while in hand: its thread ends with it
+  bool let_go = false;  // cancelled while in hand: its thread serves the desk no more
 
   Interruption Interrupted() const override { return why_.load(); }
 
@@ -131,17 +138,18 @@ class CallDesk::Impl::Control final : public CallControl {
   std::condition_variable changed_;
 };
 
-void CallDesk::Impl::Work(std::shared_ptr<Impl> self) {
+void CallDesk::Impl::Work(std::shared_ptr<Impl> self, int me) {
   Impl& desk = *self;
   Lock lock(desk.mutex);
   for (;;) {
-    desk.work.wait(lock, [&] { return desk.next || !desk.queue.empty() || desk.quitting; });
+    desk.work.wait(lock, [&] { return desk.current == me && (desk.next || !desk.queue.empty()); });
     if (desk.next) {
-      if (!desk.RunNext(lock)) return;
-    } else if (!desk.queue.empty()) {
-      desk.ServeQueued(lock);
+      if (!desk.RunNext(lock)) {
+        desk.spares.push_back(me);
+        continue;
+      }
     } else {
-      return;
+      desk.ServeQueued(lock);
     }
     desk.SettleIfIdle();
   }
@@ -214,12 +222,12 @@ void CallDesk::Impl::SettleIfIdle() {
 
 void CallDesk::Impl::Cancel(const Json& id, std::string_view line) {
   if (in_hand && Names(id, in_hand_id)) {
-    // The thread is let go with its call; a new one serves what follows.
+    // The thread is let go with its call; another serves what follows.
     in_hand->Interrupt(Interruption::kCancelled);
     in_hand->let_go = true;
     in_hand.reset();
     ++abandoned;
-    worker.detach();
+    current = -1;
     if (next || !queue.empty()) EnsureWorker();
     SettleIfIdle();
     return;
@@ -239,22 +247,23 @@ void CallDesk::Impl::Cancel(const Json& id, std::string_view line) {
   // its usual way, in turn.
   queue.push_back({std::string(line), nullptr});
   EnsureWorker();
-  work.notify_one();
+  work.notify_all();
 }
 
 void CallDesk::Impl::EnsureWorker() {
-  if (worker.joinable()) return;
-  worker = std::thread(&Impl::Work, shared_from_this());
+  if (current >= 0) return;
+  if (!spares.empty()) {
+    current = spares.back();
+    spares.pop_back();
+    work.notify_all();
+    return;
+  }
+  current = threads++;
+  std::thread(&Impl::Work, shared_from_this(), current).detach();
 }
 
 void CallDesk::Impl::Finish(Lock& lock) {
   settled.wait(lock, [this] { return !busy.load(); });
-  quitting = true;
-  work.notify_all();
-  std::thread ending_worker = std::move(worker);
-  lock.unlock();
-  if (ending_worker.joinable()) ending_worker.join();
-  lock.lock();
   // The process ends after this: the threads of cancelled calls must not
   // still be inside it, if they can help it.
   settled.wait_for(lock, kAbandonedGrace, [this] { return abandoned == 0; });
@@ -263,14 +272,8 @@ void CallDesk::Impl::Finish(Lock& lock) {
 CallDesk::CallDesk(Server& server, Writer write)
     : impl_(std::make_shared<Impl>(server, std::move(write))) {}
 
-CallDesk::~CallDesk() {
-  Lock lock(impl_->mutex);
-  impl_->quitting = true;
-  impl_->work.notify_all();
-  std::thread worker = std::move(impl_->worker);
-  lock.unlock();
-  if (worker.joinable()) worker.join();
-}
+// The threads keep the desk; they wait for work that never comes.
+CallDesk::~CallDesk() = default;
 
 bool CallDesk::Busy() const {
   return impl_->busy.load(std::memory_order_acquire);
@@ -297,7 +300,7 @@ bool CallDesk::Offer(std::string_view line) {
     case Server::LinePeek::Kind::kOther:
       desk.queue.push_back({std::string(line), peek.id});
       desk.EnsureWorker();
-      desk.work.notify_one();
+      desk.work.notify_all();
       return true;
   }
   return true;
@@ -309,7 +312,7 @@ void CallDesk::Start(LongCall call) {
   desk.next = std::move(call);
   desk.busy.store(true);
   desk.EnsureWorker();
-  desk.work.notify_one();
+  desk.work.notify_all();
 }
 
 void CallDesk::EndOfInput() {

@@ -89,7 +89,12 @@ Answer Discover(ServerCore& core, Incoming& request) {
   result += R"("],"capabilities":)";
   result += core.tools.empty() ? "{}" : R"({"tools":{}})";
   result += R"(,"instructions":)";
-  jsonrpc::AppendJsonString(result, kInstructions);
+  if (core.settings.instructions_addendum.empty()) {
+    jsonrpc::AppendJsonString(result, kInstructions);
+  } else {
+    jsonrpc::AppendJsonString(
+        result, std::string(kInstructions) + " " + core.settings.instructions_addendum);
+  }
   // Nothing here changes while the process runs.
   result += R"(,"ttlMs":3600000,"cacheScope":"public"})";
   return ResultAnswer(request, result);

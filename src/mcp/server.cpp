@@ -73,8 +73,8 @@ Server::Server(std::string name, std::string version, std::initializer_list<Serv
       R"("resultType":"complete","_meta":{"io.modelcontextprotocol/serverInfo":)" + info + "}";
 }
 
-void Server::AddTool(Tool tool, ToolHandler handler) {
-  impl_->tools.Add(tool, std::move(handler));
+void Server::AddTool(Tool tool, ToolHandler handler, int group) {
+  impl_->tools.Add(tool, std::move(handler), group);
 }
 
 std::optional<std::string> Server::HandleLine(std::string_view line, std::string spare,

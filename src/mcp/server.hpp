@@ -19,6 +19,7 @@ struct ServerSettings {
   bool has_resources = false;
   bool logging = false;
   bool modern_era = true;                  // requests with the 2026-07-28 _meta are served as such
+  std::string instructions_addendum;       // follows server/discover's instructions
   std::vector<ToolMiddleware> middleware;  // first entry is outermost
 };
 using ServerOption = std::function<void(ServerSettings&)>;
@@ -33,6 +34,9 @@ ServerOption WithToolHandlerMiddleware(ToolMiddleware middleware);
 // default); without it every request is served as the legacy era does, for
 // hosts that misbehave once a server answers their modern probe.
 ServerOption WithModernEra(bool served);
+// Text that server/discover's instructions end with, for tools the user
+// turned on; empty adds nothing.
+ServerOption WithInstructionsAddendum(std::string text);
 
 // JSON-RPC 2.0 dispatch for one MCP server. Knows nothing of transports: a
 // line goes in, the answer line (without its line feed) comes out.
@@ -42,7 +46,8 @@ class Server {
 
   // Registers under tool.name; a later tool of the same name replaces it. The
   // definition is only referred to, see mcp::Tool.
-  void AddTool(Tool tool, ToolHandler handler);
+  // A higher `group` is listed after every tool of a lower one.
+  void AddTool(Tool tool, ToolHandler handler, int group = 0);
 
   // The answer to one input line, or nothing (notifications, client answers).
   // The answer is written into `spare`'s storage: a serving loop that hands

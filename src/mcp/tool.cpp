@@ -1,6 +1,7 @@
 #include "mcp/tool.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "mcp/json_text.hpp"
@@ -40,7 +41,7 @@ std::string WithoutScalarRequired(std::string_view members) {
   return out;
 }
 
-// "name":{"default":…,"description":…,"enum":…,"properties":…,"type":…}
+// "name":{"default":…,"description":…,"enum":…,"maximum":…,"minimum":…,"properties":…,"type":…}
 void AppendParam(std::string& out, const Param& param, bool modern) {
   jsonrpc::AppendJsonString(out, param.name);
   out += ":{";
@@ -57,6 +58,13 @@ void AppendParam(std::string& out, const Param& param, bool modern) {
   if (!param.enum_values.empty()) {
     out += R"("enum":)";
     out += param.enum_values;
+    out += ',';
+  }
+  for (auto [key, value] :
+       {std::pair{R"("maximum":)", param.maximum}, std::pair{R"("minimum":)", param.minimum}}) {
+    if (value.empty()) continue;
+    out += key;
+    out += value;
     out += ',';
   }
   // An object always carries its members, even none.

@@ -22,6 +22,8 @@ struct Param {
   std::string_view description;    // left out when empty
   std::string_view default_value;  // a JSON value, e.g. 1080 or "both"; left out when empty
   std::string_view enum_values;    // a JSON array; left out when empty
+  std::string_view maximum;        // a JSON number; left out when empty
+  std::string_view minimum;        // a JSON number; left out when empty
   std::string_view properties;     // an object's members without their braces; empty for none
 
   constexpr Param Required() const {
@@ -42,6 +44,16 @@ struct Param {
   constexpr Param Enum(std::string_view json) const {
     Param copy = *this;
     copy.enum_values = json;
+    return copy;
+  }
+  constexpr Param Maximum(std::string_view json) const {
+    Param copy = *this;
+    copy.maximum = json;
+    return copy;
+  }
+  constexpr Param Minimum(std::string_view json) const {
+    Param copy = *this;
+    copy.minimum = json;
     return copy;
   }
   constexpr Param Properties(std::string_view members) const {

@@ -18,12 +18,15 @@ class ToolTable {
   explicit ToolTable(std::vector<ToolMiddleware> middleware = {});
 
   // Registers under tool.name; a later tool of the same name replaces it.
-  void Add(Tool tool, ToolHandler handler);
+  // The list shows a higher `group` after every tool of a lower one, each
+  // group in name order.
+  void Add(Tool tool, ToolHandler handler, int group = 0);
   [[nodiscard]] bool empty() const { return entries_.empty(); }
 
-  // The result {"tools":[…]} of the tools whose names sort after `after`
-  // (all of them when `whole`); the modern form also says how long a client
-  // may keep it. Valid until the next call.
+  // The result {"tools":[…]} of the tools listed after the one named `after`,
+  // or, for a name that is no tool's, after where it would sort among the
+  // first group (all of them when `whole`); the modern form also says how
+  // long a client may keep it. Valid until the next call.
   std::string_view List(bool modern, bool whole, const std::string& after = {});
 
   // Runs the tool `request.name` through the chain; false when there is none.
@@ -41,6 +44,7 @@ class ToolTable {
   struct Entry {
     Tool tool;
     ToolHandler handler;
+    int group = 0;
     size_t listed_at[2] = {0, 0};  // where the definition starts in each form
   };
   // Every definition in name order, per form, so the page after any cursor is
@@ -50,8 +54,11 @@ class ToolTable {
     std::string page;  // the last page after a cursor
   };
   void Build(bool modern);
+  // The first entry listed after `after`; null when none is.
+  const Entry* ListedAfter(const std::string& after) const;
 
   std::map<std::string, Entry> entries_;  // byte order of names
+  std::vector<Entry*> listed_order_;      // by group, then name; made by Build
   ToolMiddleware chain_;
   Listing listed_[2];
   bool current_[2] = {false, false};

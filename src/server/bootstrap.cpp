@@ -7,6 +7,23 @@
 #include "platform/platform.hpp"
 
 namespace server {
+namespace {
+
+// What server/discover adds to its instructions when the extra tools are on.
+constexpr const char* kExtrasInstructions =
+    "wait_for_audio_task, wait_for_customised_audio, wait_for_customised_person and "
+    "wait_for_video follow a job for you instead: each polls its state tool (at once, then "
+    "every 2 to 10 seconds) until the job has finished or failed or timeout_seconds (default "
+    "50, at most 900) have passed, sends notifications/progress when the request carries a "
+    "progressToken, and returns the last state; call it again to keep waiting. A cancelled "
+    "wait stops at once.";
+// The same for upload_file, listed when an upload folder is set.
+constexpr const char* kUploadInstructions =
+    "upload_file sends a local file from the configured upload folders to the storage address "
+    "that create_upload_url hands out, in one call, and returns that reply (full_path and "
+    "file_id for create_customised_person's material_video).";
+
+}  // namespace
 
 base::Result<bool> ModernEraWanted() {
   const std::string eras = config::Lookup(kErasKey);
@@ -16,13 +33,19 @@ base::Result<bool> ModernEraWanted() {
                     "\"");
 }
 
-bool ExtrasOn() {
-  return config::Lookup("tools.extras") == "on";
+base::Result<bool> ExtrasWanted() {
+  const std::string extras = config::Lookup(kExtrasKey);
+  // A bundle's toggle hands its value over as "true" or "false".
+  if (extras.empty() || extras == "off" || extras == "false") return false;
+  if (extras == "on" || extras == "true") return true;
+  return base::Fail(std::string(kExtrasKey) + " must be \"off\" or \"on\", not \"" + extras + "\"");
 }
 
-mcp::Server NewServer(const tools::Catalog& extra_tools, bool modern_era) {
+mcp::Server NewServer(const tools::Catalog& added, bool modern_era, bool extras) {
   const tools::Catalog uploads =
-      ExtrasOn() ? tools::UploadTools(middleware::AccessTokenMiddleware) : tools::Catalog{};
+      extras ? tools::UploadTools(middleware::AccessTokenMiddleware) : tools::Catalog{};
+  std::string instructions = extras ? kExtrasInstructions : "";
+  if (!uploads.empty()) instructions += std::string(" ") + kUploadInstructions;
   // Tool-call middleware, outermost first: recovery turns whatever escapes
   // the rest into an error answer, then the access token is put into the
   // call context for the tool's own handler (upload_file asks for it itself,
@@ -37,10 +60,14 @@ mcp::Server NewServer(const tools::Catalog& extra_tools, bool modern_era) {
               uploads.empty() ? mcp::ToolMiddleware(middleware::AccessTokenMiddleware)
                               : middleware::AccessTokenMiddlewareBesides("upload_file")),
           mcp::WithModernEra(modern_era),
+          mcp::WithInstructionsAddendum(std::move(instructions)),
       });
-  for (const auto* map : {&tools::AllTools(), &uploads, &extra_tools}) {
-    for (const auto& [key, entry] : *map) {
-      server.AddTool(entry.tool, entry.handler);
+  // The extra tools come after the 23 in both lists, whatever their names.
+  for (const auto& [key, entry] : tools::AllTools()) server.AddTool(entry.tool, entry.handler);
+  for (const auto& [key, entry] : added) server.AddTool(entry.tool, entry.handler);
+  if (extras) {
+    for (const auto* map : {&tools::ExtraTools(), &uploads}) {
+      for (const auto& [key, entry] : *map) server.AddTool(entry.tool, entry.handler, 1);
     }
   }
   return server;
@@ -57,7 +84,12 @@ int ServeOnStdio(const tools::Catalog& extra_tools) {
     platform::LogLine(modern_era.error());
     return 1;
   }
-  mcp::Server server = NewServer(extra_tools, modern_era.value());
+  const base::Result<bool> extras = ExtrasWanted();
+  if (!extras) {
+    platform::LogLine(extras.error());
+    return 1;
+  }
+  mcp::Server server = NewServer(extra_tools, modern_era.value(), extras.value());
   // Before the banner: a client may stop us as soon as it has seen it.
   platform::InstallStopSignals();
   // With standard output gone neither line has anywhere else to go; the

@@ -192,6 +192,27 @@ bool CheckSourceDir(Report& report) {
   return false;
 }
 
+// The setting as the start-up reads it: a value it refuses fails here too.
+bool CheckExtras(Report& report) {
+  const base::Result<bool> extras = ExtrasWanted();
+  if (!extras) {
+    report.Fail("tools extras", extras.error() + "; set TOOLS_EXTRAS or tools.extras to on or off");
+    return false;
+  }
+  if (!extras.value()) {
+    report.Ok("tools extras", "off: the 23 tools only");
+    return true;
+  }
+  std::string names;
+  for (const auto& [key, entry] : tools::ExtraTools()) {
+    names += names.empty() ? "" : ", ";
+    names += entry.tool.name;
+  }
+  if (!config::Current().upload_roots.empty()) names += ", upload_file";
+  report.Ok("tools extras", "on: " + names);
+  return true;
+}
+
 // One "tools/call" through the assembled server, as a client's would go.
 struct ToolOutcome {
   bool is_error = true;
@@ -279,8 +300,10 @@ int RunChecks(std::ostream& out) {
   ready = CheckCaFile(report) && ready;
   ready = CheckCacheKey(report) && ready;
   ready = CheckSourceDir(report) && ready;
+  ready = CheckExtras(report) && ready;
   // A faulty upload folder fails the check but keeps nothing else from working.
-  for (const CheckLine& line : UploadChecks(settings, ExtrasOn())) {
+  const base::Result<bool> extras = ExtrasWanted();
+  for (const CheckLine& line : UploadChecks(settings, extras && extras.value())) {
     line.ok ? report.Ok(line.name, line.detail) : report.Fail(line.name, line.detail);
   }
   if (!ready) {

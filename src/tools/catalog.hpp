@@ -25,6 +25,13 @@ constexpr Tool WithLook(Tool tool, std::string_view title, ToolEffect effect) {
   return tool;
 }
 
+// A definition whose calls run off the reading loop (see mcp::CallControl):
+// the server answers pings and takes cancellations while one is in hand.
+constexpr Tool LongRunning(Tool tool) {
+  tool.long_running = true;
+  return tool;
+}
+
 // The paging parameters of the list tools; the open API names the page size
 // "size" on the stock lists and "page_size" on the others.
 inline constexpr Param kPageAndSize[] = {
@@ -50,5 +57,7 @@ Catalog CustomisedAudioManTools();
 Catalog CustomisedPersonTools();
 Catalog FileManageTools();
 Catalog VideoTools();
+// The tools that follow a job until it ends, one per family of JobFamilies().
+Catalog WaitTools();
 
 }  // namespace tools

@@ -18,4 +18,9 @@ const Catalog& AllTools() {
   return map;
 }
 
+const Catalog& ExtraTools() {
+  static const Catalog map = WaitTools();
+  return map;
+}
+
 }  // namespace tools

@@ -20,6 +20,10 @@ using Catalog = std::map<std::string, CatalogEntry>;
 // Every tool of every family. Built on first use and never changed afterwards.
 const Catalog& AllTools();
 
+// The tools beside those that the user turns on (tools.extras): each waits
+// for a job of one family to end.
+const Catalog& ExtraTools();
+
 // upload_file, when an upload folder is configured; none otherwise. Its
 // create_upload_url call runs through `token_road` (the access-token
 // middleware) inside the tool, after the file has passed its checks, so a

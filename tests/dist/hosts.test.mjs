@@ -105,21 +105,31 @@ test('the bundle: executable bits kept, started as its manifest says, a whole ho
   const options = manifest.user_config;
   assert.equal(options.source_dir.type, 'directory');
   assert.equal(options.source_dir.default, '${HOME}');
+  assert.equal(options.tools_extras.type, 'boolean');
+  assert.equal(options.tools_extras.default, true);
+  assert.equal(options.upload_folder.type, 'directory');
   for (const key of ['app_secret', 'token_cache_key']) assert.equal(options[key].sensitive, true);
   await runSession({
     Client,
     StdioClientTransport,
     startAs: ({ env }) => {
+      // The toggle as a host hands it over, at its default; no upload folder chosen.
       const userConfig = {
         app_id: env.APP_ID, app_secret: env.APP_SECRET, token_cache_key: env.TOKEN_CACHE_KEY,
         openapi_host: env.OPENAPI_HOST, source_dir: env.SOURCE_DIR,
+        tools_extras: options.tools_extras.default, upload_folder: '',
       };
       assert.deepEqual(Object.keys(userConfig).sort(), Object.keys(options).sort());
       const launch = hostLaunch(dir, manifest, userConfig);
-      assert.deepEqual(launch.env, Object.fromEntries(
-        Object.entries(env).filter(([name]) => name in launch.env)));
+      const { TOOLS_EXTRAS: extras, UPLOAD_ROOTS: roots, ...rest } = launch.env;
+      assert.equal(extras, 'true');
+      assert.equal(roots, '');
+      assert.deepEqual(rest, Object.fromEntries(
+        Object.entries(env).filter(([name]) => name in rest)));
       return { ...launch, env: { PATH: process.env.PATH, ...launch.env } };
     },
+    extraTools: ['wait_for_audio_task', 'wait_for_customised_audio', 'wait_for_customised_person',
+      'wait_for_video'],
   });
 });
 
