@@ -72,10 +72,10 @@ TEST_F(UploadListeningTest, PingIsAnsweredAndACancellationEndsTheTransferUnanswe
 }
 
 TEST_F(UploadListeningTest, AStopSignalEndsTheUploadWithItsError) {
-  SKIP_UNDER_WINE("SIGTERM reaches no handler under wine; the lifecycle tests cover SIGINT there");
   store_.Behave(StoreBehaviour::Stall(kTaken));
   Begin(51);
-  server_->Signal(SIGTERM);
+  // Under wine SIGINT reaches the console control handler; SIGTERM no handler.
+  server_->Signal(testsupport::UnderWine() ? SIGINT : SIGTERM);
   const std::optional<std::string> answer = server_->ReadLine();
   ASSERT_TRUE(answer);
   const json line = json::parse(*answer);
