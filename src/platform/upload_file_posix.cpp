@@ -38,14 +38,6 @@ namespace {
 
 using detail::ErrnoText;
 
-FileStamp StampOfStat(const struct stat& st) {
-  auto ns = [](const timespec& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
-  };
-  return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                   static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
-}
-
 std::string HomeDirectory() {
   std::string home = GetEnv("HOME");
   if (!home.empty()) return home;
@@ -140,7 +132,7 @@ base::Result<UploadFile, UploadRefusal> OpenChecked(const std::string& given,
   if (static_cast<std::uint64_t>(opened.st_size) > max_bytes) {
     return detail::RefuseTooLarge(given, static_cast<std::uint64_t>(opened.st_size), max_bytes);
   }
-  UploadFileAccess::SetStamp(file, StampOfStat(opened));
+  UploadFileAccess::SetStamp(file, detail::StampFrom(opened));
   return file;
 }
 
@@ -189,7 +181,7 @@ base::Result<FileStamp> UploadFile::StampNow() const {
   if (::fstat(UploadFileAccess::Fd(*this), &st) != 0) {
     return base::Fail("stat " + path_ + ": " + ErrnoText(errno));
   }
-  return StampOfStat(st);
+  return detail::StampFrom(st);
 }
 
 base::Result<UploadFile, UploadRefusal> OpenUploadFile(const std::string& given,

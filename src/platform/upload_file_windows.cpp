@@ -156,20 +156,11 @@ std::vector<std::wstring> ResolvedRoots(const std::vector<std::string>& roots) {
   return resolved;
 }
 
-std::int64_t UnixNanoseconds(std::int64_t ticks) {
-  return ticks == 0 ? 0 : (ticks - 116444736000000000LL) * 100;
-}
-
-std::optional<FileStamp> StampOfHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* seen = nullptr) {
+// The attributes of an open handle, for what kind of name it is.
+std::optional<DWORD> AttributesOf(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
-  if (seen != nullptr) *seen = info;
-  auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
-  return FileStamp{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
-                   join(info.nFileSizeHigh, info.nFileSizeLow),
-                   UnixNanoseconds(static_cast<std::int64_t>(join(
-                       info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))),
-                   0};
+  return info.dwFileAttributes;
 }
 
 base::Failure<UploadRefusal> RefuseOpenFailure(const std::string& given, DWORD error) {
@@ -228,7 +219,7 @@ base::Result<std::size_t> UploadFile::ReadAt(std::uint64_t offset, char* out,
 }
 
 base::Result<FileStamp> UploadFile::StampNow() const {
-  std::optional<FileStamp> stamp = StampOfHandle(UploadFileAccess::Of(*this));
+  std::optional<FileStamp> stamp = detail::StampFrom(UploadFileAccess::Of(*this));
   if (!stamp) return base::Fail("stat " + path_ + ": " + ErrorText(::GetLastError()));
   return *stamp;
 }
@@ -251,17 +242,15 @@ base::Result<UploadFile, UploadRefusal> OpenUploadFile(const std::string& given,
   }
   const std::string shown = Utf8(*final_path);
   if (!inside) return detail::RefuseOutside(given, shown, limits.roots);
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!StampOfHandle(looked.get(), &info)) {
-    return detail::RefuseUnreadable(given, ErrorText(::GetLastError()));
-  }
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  const std::optional<DWORD> attributes = AttributesOf(looked.get());
+  if (!attributes) return detail::RefuseUnreadable(given, ErrorText(::GetLastError()));
+  if ((*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return detail::RefuseNotRegular(given, "a directory");
   }
   // The same file object, now for its bytes: no name is looked up again.
   Handle file(::ReOpenFile(looked.get(), GENERIC_READ, kShareAll, FILE_FLAG_SEQUENTIAL_SCAN));
   if (!Usable(file.get())) return detail::RefuseUnreadable(given, ErrorText(::GetLastError()));
-  std::optional<FileStamp> stamp = StampOfHandle(file.get());
+  std::optional<FileStamp> stamp = detail::StampFrom(file.get());
   if (!stamp) return detail::RefuseUnreadable(given, ErrorText(::GetLastError()));
   if (stamp->size > limits.max_bytes) {
     return detail::RefuseTooLarge(given, stamp->size, limits.max_bytes);
@@ -282,9 +271,8 @@ UploadRootState ProbeUploadRoot(const std::string& root) {
     return state;
   }
   std::optional<std::wstring> final_path = FinalPath(handle.get());
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!final_path || !StampOfHandle(handle.get(), &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  const std::optional<DWORD> attributes = AttributesOf(handle.get());
+  if (!final_path || !attributes || (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     state.text = "not a directory";
     return state;
   }
