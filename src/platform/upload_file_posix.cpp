@@ -90,6 +90,24 @@ std::vector<std::string> ResolvedRoots(const std::vector<std::string>& roots) {
   return resolved;
 }
 
+bool Inside(const std::string& resolved, const std::vector<std::string>& roots) {
+  for (const std::string& root : roots) {
+    if (detail::InsideRoot(resolved, root, "/")) return true;
+  }
+  return false;
+}
+
+// Whether the nearest folder on the way to `path` that resolves lies inside
+// a folder of `roots`: where a name that does not resolve would be.
+bool AncestorInside(std::string path, const std::vector<std::string>& roots) {
+  for (std::size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
+       slash = path.rfind('/')) {
+    path.resize(slash);
+    if (base::Result<std::string, int> real = RealPath(path)) return Inside(real.value(), roots);
+  }
+  return Inside("/", roots);
+}
+
 // What a name that is not a regular file is, for its refusal.
 std::string_view KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
@@ -188,18 +206,20 @@ base::Result<UploadFile, UploadRefusal> OpenUploadFile(const std::string& given,
                                                        const UploadLimits& limits) {
   base::Result<std::string, UploadRefusal> expanded = Expand(given, limits.roots);
   if (!expanded) return base::Fail(expanded.error());
+  const std::vector<std::string> roots = ResolvedRoots(limits.roots);
   base::Result<std::string, int> resolved = RealPath(expanded.value());
   if (!resolved) {
+    // Outside the folders a missing name is only "outside": whether a file
+    // exists elsewhere is none of the caller's business.
+    if (!AncestorInside(expanded.value(), roots)) {
+      return detail::RefuseOutside(given, given, limits.roots);
+    }
     const int err = resolved.error();
     if (err == ENOENT || err == ENOTDIR) return detail::RefuseMissing(given, ErrnoText(err));
     return detail::RefuseUnreadable(given, ErrnoText(err));
   }
   const std::string& path = resolved.value();
-  bool inside = false;
-  for (const std::string& root : ResolvedRoots(limits.roots)) {
-    inside = inside || detail::InsideRoot(path, root, "/");
-  }
-  if (!inside) return detail::RefuseOutside(given, path, limits.roots);
+  if (!Inside(path, roots)) return detail::RefuseOutside(given, path, limits.roots);
   struct stat named {};
   if (::stat(path.c_str(), &named) != 0) return detail::RefuseChanged(given);
   if (!S_ISREG(named.st_mode)) return detail::RefuseNotRegular(given, KindOf(named.st_mode));

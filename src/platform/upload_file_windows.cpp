@@ -156,6 +156,31 @@ std::vector<std::wstring> ResolvedRoots(const std::vector<std::string>& roots) {
   return resolved;
 }
 
+bool Inside(const std::wstring& final_path, const std::vector<std::wstring>& roots) {
+  for (const std::wstring& root : roots) {
+    if (InsideRoot(final_path, root)) return true;
+  }
+  return false;
+}
+
+// Whether the nearest folder on the way to `path` that opens lies inside a
+// folder of `roots`: where a name that does not open would be.
+bool AncestorInside(std::wstring path, const std::vector<std::wstring>& roots) {
+  for (std::size_t sep = path.find_last_of(L"\\/"); sep != std::wstring::npos && sep > 0;
+       sep = path.find_last_of(L"\\/")) {
+    // "C:" alone would be the drive's current folder; its root is "C:\".
+    const bool drive_root = sep == 2 && path[1] == L':';
+    path.resize(drive_root ? 3 : sep);
+    Handle folder = OpenForAttributes(path);
+    if (Usable(folder.get())) {
+      std::optional<std::wstring> final_path = FinalPath(folder.get());
+      return final_path && Inside(*final_path, roots);
+    }
+    if (drive_root) break;
+  }
+  return false;
+}
+
 // The attributes of an open handle, for what kind of name it is.
 std::optional<DWORD> AttributesOf(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
@@ -228,20 +253,25 @@ base::Result<UploadFile, UploadRefusal> OpenUploadFile(const std::string& given,
                                                        const UploadLimits& limits) {
   base::Result<std::wstring, UploadRefusal> expanded = Expand(given, limits.roots);
   if (!expanded) return base::Fail(expanded.error());
+  const std::vector<std::wstring> roots = ResolvedRoots(limits.roots);
   Handle looked = OpenForAttributes(expanded.value());
-  if (!Usable(looked.get())) return RefuseOpenFailure(given, ::GetLastError());
+  if (!Usable(looked.get())) {
+    const DWORD error = ::GetLastError();
+    // Outside the folders a missing name is only "outside": whether a file
+    // exists elsewhere is none of the caller's business.
+    if (!AncestorInside(expanded.value(), roots)) {
+      return detail::RefuseOutside(given, given, limits.roots);
+    }
+    return RefuseOpenFailure(given, error);
+  }
   const DWORD type = ::GetFileType(looked.get());
   if (type != FILE_TYPE_DISK) {
     return detail::RefuseNotRegular(given, type == FILE_TYPE_PIPE ? "a pipe" : "a device");
   }
   std::optional<std::wstring> final_path = FinalPath(looked.get());
   if (!final_path) return detail::RefuseUnreadable(given, ErrorText(::GetLastError()));
-  bool inside = false;
-  for (const std::wstring& root : ResolvedRoots(limits.roots)) {
-    inside = inside || InsideRoot(*final_path, root);
-  }
   const std::string shown = Utf8(*final_path);
-  if (!inside) return detail::RefuseOutside(given, shown, limits.roots);
+  if (!Inside(*final_path, roots)) return detail::RefuseOutside(given, shown, limits.roots);
   const std::optional<DWORD> attributes = AttributesOf(looked.get());
   if (!attributes) return detail::RefuseUnreadable(given, ErrorText(::GetLastError()));
   if ((*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {

@@ -121,6 +121,9 @@ TEST_F(SmallCapUploadTest, RefusedPathsMakeNoRequestAtAll) {
       {"/dev/null", UnderWine() ? "is a device" : "not inside an upload folder"},
       {InRoot("big.mp4"), "upload.max_bytes"},
       {InRoot("missing.mp4"), "does not exist"},
+      // Whether a file exists elsewhere is not told.
+      {files_.path() + "/missing.mp4", "not inside an upload folder"},
+      {"/no/such/folder/x.mp4", "not inside an upload folder"},
       {"", "no path given"},
       {"~nobody/x.mp4", "another user's home"},
   };

@@ -3,7 +3,8 @@
 // file admitted must be a regular file within the size cap whose every link
 // resolved lands inside an upload folder, compared component by component
 // by the standard library rather than by the server's own text test; and a
-// refusal must name a rule that the tree confirms.
+// refusal must name a rule that the tree confirms (a name that does not
+// resolve is "missing" only where its nearest resolving folder is inside).
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,21 @@ std::string Expanded(const std::string& given, const Tree& tree) {
   return tree.limits.roots.front() + "/" + given;
 }
 
+// Where a name that does not resolve would lie: its nearest ancestor that does.
+bool AncestorWithin(fs::path path, const Tree& tree) {
+  while (path.has_relative_path()) {
+    path = path.parent_path();
+    std::error_code error;
+    const fs::path real = fs::canonical(path, error);
+    if (error) continue;
+    for (const std::string& root : tree.limits.roots) {
+      if (Within(real, fs::canonical(root))) return true;
+    }
+    return false;
+  }
+  return false;
+}
+
 void Check(bool holds) {
   if (!holds) __builtin_trap();
 }
@@ -122,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   switch (opened.error().rule) {
     case platform::UploadRule::kOutside:
-      Check(!error && !inside);
+      Check(error ? !AncestorWithin(Expanded(given, tree), tree) : !inside);
       break;
     case platform::UploadRule::kNotRegular:
       Check(!error && inside && !fs::is_regular_file(real));
@@ -132,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case platform::UploadRule::kMissing:
     case platform::UploadRule::kUnreadable:
-      Check(static_cast<bool>(error));
+      Check(error && AncestorWithin(Expanded(given, tree), tree));
       break;
     default:
       Check(false);
