@@ -71,19 +71,19 @@ constexpr Param Object(std::string_view name) {
 // hints of the modern list. Unstated leaves the hints out.
 enum class ToolEffect { kUnstated, kReadsOnly, kCreates, kDeletes };
 
-// A tool definition as "tools/list" shows it. It refers to its texts and
-// parameters without owning them: they must outlive every server it is
-// registered with (string literals and namespace-scope arrays do).
+// A tool definition as "tools/list" shows it, written as data, e.g.
+//   {.name = "video", .description = "…", .params = kVideoIdParams, .title = "…",
+//    .effect = ToolEffect::kReadsOnly}
+// It refers to its texts and parameters without owning them: they must
+// outlive every server it is registered with (string literals and
+// namespace-scope arrays do). A new member with a default keeps every
+// definition written so far as it is.
 struct Tool {
-  constexpr Tool(std::string_view tool_name, std::string_view tool_description = {},
-                 std::span<const Param> tool_params = {})
-      : name(tool_name), description(tool_description), params(tool_params) {}
-
   std::string_view name;
-  std::string_view description;  // left out when empty
-  std::span<const Param> params;
+  std::string_view description = {};  // left out when empty
+  std::span<const Param> params = {};
   // Only the modern list shows these; the legacy list keeps its fixed hints.
-  std::string_view title;  // left out when empty
+  std::string_view title = {};  // left out when empty
   ToolEffect effect = ToolEffect::kUnstated;
 
   // {"annotations":…,"description":…,"inputSchema":…,"name":…}, members sorted

@@ -2,26 +2,15 @@
 
 #include "config/config.hpp"
 #include "service/access_token.hpp"
-#include "service/endpoints.hpp"
 #include "tools/catalog.hpp"
 
 namespace tools {
 namespace {
 
-constexpr Tool kUserInfo =
-    WithLook({"get_user_info", "获取用户信息"}, "用户信息", ToolEffect::kReadsOnly);
-constexpr Tool kUserDuration =
-    WithLook({"get_user_duration", "获取用户Orvane豆信息"}, "Orvane豆余额", ToolEffect::kReadsOnly);
-constexpr Tool kFontList =
-    WithLook({"font_List", "获取可用字体列表"}, "字体列表", ToolEffect::kReadsOnly);
-
 constexpr Param kGetAccessTokenParams[] = {
     String("app_id").Required().Description("app_id"),
     String("secret_key").Required().Description("secret_key"),
 };
-constexpr Tool kGetAccessToken =
-    WithLook({"get_access_token", "获取 access_token", kGetAccessTokenParams}, "访问令牌",
-             ToolEffect::kReadsOnly);
 
 // Answers with the token reply the token logic holds; the arguments play no
 // part, the token always belongs to the application configured at start-up.
@@ -36,15 +25,34 @@ mcp::ToolResponse AnswerAccessToken(const orvane::CallContext& ctx, const mcp::C
   return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(std::move(token.reply.body)));
 }
 
+constexpr ToolRow kRows[] = {
+    {.tool = {.name = "get_access_token",
+              .description = "获取 access_token",
+              .params = kGetAccessTokenParams,
+              .title = "访问令牌",
+              .effect = ToolEffect::kReadsOnly},
+     .answer = AnswerAccessToken},
+    {.tool = {.name = "get_user_info",
+              .description = "获取用户信息",
+              .title = "用户信息",
+              .effect = ToolEffect::kReadsOnly},
+     .endpoint = &endpoints::kUserInfo},
+    {.tool = {.name = "get_user_duration",
+              .description = "获取用户Orvane豆信息",
+              .title = "Orvane豆余额",
+              .effect = ToolEffect::kReadsOnly},
+     .endpoint = &endpoints::kUserDuration},
+    {.tool = {.name = "font_List",
+              .description = "获取可用字体列表",
+              .title = "字体列表",
+              .effect = ToolEffect::kReadsOnly},
+     .endpoint = &endpoints::kFontList},
+};
+
 }  // namespace
 
-Catalog AccountTools() {
-  return {
-      {"access_token", {kGetAccessToken, AnswerAccessToken}},
-      {"get_user_info", {kUserInfo, Calls(service::endpoints::kUserInfo)}},
-      {"get_user_duration", {kUserDuration, Calls(service::endpoints::kUserDuration)}},
-      {"font_list", {kFontList, Calls(service::endpoints::kFontList)}},
-  };
+std::span<const ToolRow> AccountTools() {
+  return kRows;
 }
 
 }  // namespace tools

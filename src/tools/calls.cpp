@@ -2,13 +2,21 @@
 
 #include "config/config.hpp"
 #include "service/client.hpp"
-#include "tools/catalog.hpp"
+#include "tools/registry.hpp"
 
 namespace tools {
+namespace {
+
+// The added members as one object, built once per tool rather than per call.
+mcp::Json AddedMembers(std::span<const Added> adds) {
+  mcp::Json object;
+  for (const Added& added : adds) object[std::string(added.name)] = mcp::Json::parse(added.json);
+  return object;
+}
 
 mcp::ToolHandler Calls(const service::Endpoint& endpoint, mcp::Json adds) {
-  return [endpoint, adds = std::move(adds)](const orvane::CallContext& ctx,
-                                            const mcp::CallToolRequest& request) {
+  return [&endpoint, adds = std::move(adds)](const orvane::CallContext& ctx,
+                                             const mcp::CallToolRequest& request) {
     const service::Client api = service::ClientFor(config::Current(), config::OpenApiHost());
     const std::string token = ctx.Value(orvane::keys::kAccessToken);
     // The added members are sent over the arguments where they stand: a copy
@@ -18,6 +26,13 @@ mcp::ToolHandler Calls(const service::Endpoint& endpoint, mcp::Json adds) {
     if (!result) return mcp::ToolResponse::Ok(mcp::CallToolResult::Error(result.error()));
     return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(std::move(result.body)));
   };
+}
+
+}  // namespace
+
+mcp::ToolHandler HandlerOf(const ToolRow& row) {
+  if (row.answer != nullptr) return row.answer;
+  return Calls(*row.endpoint, AddedMembers(row.adds));
 }
 
 }  // namespace tools

@@ -1,4 +1,3 @@
-#include "service/endpoints.hpp"
 #include "tools/catalog.hpp"
 
 namespace tools {
@@ -8,9 +7,6 @@ constexpr Param kCreateUploadUrlParams[] = {
     String("service").Required().Description("文件使用目的").Enum(R"(["customised_person"])"),
     String("name").Required().Description("文件名"),
 };
-constexpr Tool kCreateUploadUrl =
-    WithLook({"create_upload_url", "获取OSS预签名URL", kCreateUploadUrlParams}, "获取上传地址",
-             ToolEffect::kCreates);
 
 constexpr Param kFileListParams[] = {
     String("id").Description("文件id"),
@@ -19,23 +15,36 @@ constexpr Param kFileListParams[] = {
     Number("page").Description("页码").Default("1"),
     Number("page_size").Description("每页数量").Default("10"),
 };
-constexpr Tool kFileList =
-    WithLook({"file_list", "获取文件列表", kFileListParams}, "文件列表", ToolEffect::kReadsOnly);
 
 constexpr Param kDeleteFileParams[] = {
     String("id").Required().Description("文件id"),
 };
-constexpr Tool kDeleteFile =
-    WithLook({"delete_file", "删除文件", kDeleteFileParams}, "删除文件", ToolEffect::kDeletes);
+
+constexpr ToolRow kRows[] = {
+    {.tool = {.name = "create_upload_url",
+              .description = "获取OSS预签名URL",
+              .params = kCreateUploadUrlParams,
+              .title = "获取上传地址",
+              .effect = ToolEffect::kCreates},
+     .endpoint = &endpoints::kCreateUploadUrl},
+    {.tool = {.name = "file_list",
+              .description = "获取文件列表",
+              .params = kFileListParams,
+              .title = "文件列表",
+              .effect = ToolEffect::kReadsOnly},
+     .endpoint = &endpoints::kFileList},
+    {.tool = {.name = "delete_file",
+              .description = "删除文件",
+              .params = kDeleteFileParams,
+              .title = "删除文件",
+              .effect = ToolEffect::kDeletes},
+     .endpoint = &endpoints::kDeleteFile},
+};
 
 }  // namespace
 
-Catalog FileManageTools() {
-  return {
-      {"create_upload_url", {kCreateUploadUrl, Calls(service::endpoints::kCreateUploadUrl)}},
-      {"file_list", {kFileList, Calls(service::endpoints::kFileList)}},
-      {"delete_file", {kDeleteFile, Calls(service::endpoints::kDeleteFile)}},
-  };
+std::span<const ToolRow> FileManageTools() {
+  return kRows;
 }
 
 }  // namespace tools
