@@ -26,9 +26,10 @@ nlohmann::json ReadGolden() {
       testsupport::ReadBytes(std::string(ORVANE_TEST_DATA_DIR) + "/tools_list.json"));
 }
 
-// The golden file is written by hand from the catalog's tables and kept
-// pretty-printed for review; compacted, it must be the very bytes of the answer.
-TEST(ToolsListTest, AnswerIsTheHandWrittenCatalogByteForByte) {
+// The golden file is written by scripts/golden.sh from the binary's answer and
+// kept pretty-printed for review; compacted, it must be the very bytes of the
+// answer of the catalog's rows served in-process.
+TEST(ToolsListTest, AnswerIsTheGoldenListByteForByte) {
   mcp::Server server = ServerWithCatalog();
   const nlohmann::json golden = ReadGolden();
 
