@@ -1,9 +1,11 @@
-#include "mcp/json_rpc.hpp"
+#include "mcp/line_read.hpp"
 
 #include <algorithm>
 #include <string>
 
 #include "base/json_read.hpp"
+#include "mcp/answer_line.hpp"
+#include "mcp/json_rpc.hpp"
 
 namespace mcp::jsonrpc {
 namespace {

@@ -87,7 +87,8 @@ std::string_view Annotations(ToolEffect effect, bool modern) {
 
 }  // namespace
 
-std::string Tool::Listed(bool modern) const {
+std::string Tool::Listed(Era era) const {
+  const bool modern = era == Era::kModern;
   std::vector<const Param*> by_name;
   by_name.reserve(params.size());
   for (const Param& param : params) by_name.push_back(&param);

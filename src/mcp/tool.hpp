@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "mcp/era.hpp"
+
 namespace mcp {
 
 enum class ParamType { kString, kNumber, kObject };
@@ -92,7 +94,7 @@ struct Tool {
   // marks every tool destructive; the modern one adds "title", states the
   // tool's effect and drops a "required" keyword that sits inside a number or
   // string property schema, which strict schema compilers refuse.
-  [[nodiscard]] std::string Listed(bool modern = false) const;
+  [[nodiscard]] std::string Listed(Era era = Era::kLegacy) const;
 };
 
 }  // namespace mcp

@@ -9,10 +9,7 @@ namespace mcp {
 namespace {
 
 constexpr std::string_view kListHead = R"({"tools":[)";
-// The list never changes while the process runs, so a client may keep it for
-// an hour and share it: it holds nothing of the user's.
-constexpr std::string_view kModernListTail = R"(],"ttlMs":3600000,"cacheScope":"public"})";
-constexpr std::string_view kLegacyListTail = "]}";
+constexpr std::string_view kListTail = "]}";
 
 void NumbersToDouble(Json& value) {
   if (value.is_number_integer()) {
@@ -43,27 +40,28 @@ void ToolTable::Add(Tool tool, ToolHandler handler) {
   current_[0] = current_[1] = false;
 }
 
-void ToolTable::Build(bool modern) {
+void ToolTable::Build(Era era) {
+  const int modern = era == Era::kModern;
   std::string& whole = listed_[modern].whole;
   whole = kListHead;
   for (auto& [name, entry] : entries_) {
     if (whole.size() > kListHead.size()) whole += ',';
     entry.listed_at[modern] = whole.size();
-    whole += entry.tool.Listed(modern);
+    whole += entry.tool.Listed(era);
   }
-  whole += modern ? kModernListTail : kLegacyListTail;
+  whole += kListTail;
   current_[modern] = true;
 }
 
-std::string_view ToolTable::List(bool modern, bool whole, const std::string& after) {
-  if (!current_[modern]) Build(modern);
+std::string_view ToolTable::List(Era era, bool whole, const std::string& after) {
+  const int modern = era == Era::kModern;
+  if (!current_[modern]) Build(era);
   Listing& listing = listed_[modern];
   if (whole) return listing.whole;
   auto first = entries_.upper_bound(after);
-  const std::string_view tail = modern ? kModernListTail : kLegacyListTail;
   listing.page = kListHead;
   listing.page += first == entries_.end()
-                      ? tail
+                      ? kListTail
                       : std::string_view(listing.whole).substr(first->second.listed_at[modern]);
   return listing.page;
 }

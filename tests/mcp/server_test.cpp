@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mcp/answer_lines.hpp"
-#include "mcp/json_rpc.hpp"
+#include "mcp/json_text.hpp"
 
 namespace {
 

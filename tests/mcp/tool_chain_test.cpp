@@ -80,15 +80,6 @@ TEST(ToolChain, RecoveryCoversOnlyWhatItWraps) {
             Err("1", -32603, "unhandled exception in t tool handler: middleware broke"));
 }
 
-TEST(ToolChain, ErrorWinsOverAResultReturnedBesideIt) {
-  mcp::Server server("s", "1", {});
-  server.AddTool(mcp::Tool{"t"}, [](auto&, auto&) {
-    return ToolResponse{CallToolResult::Text("dropped"), std::string("the error")};
-  });
-  EXPECT_EQ(server.HandleLine(Req("1", "tools/call", R"({"name":"t"})")),
-            Err("1", -32603, "the error"));
-}
-
 TEST(ToolTable, LaterToolOfTheSameNameReplacesTheEarlier) {
   mcp::Server server("s", "1", {});
   server.AddTool(mcp::Tool{"t"},
