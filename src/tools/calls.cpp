@@ -21,8 +21,8 @@ mcp::ToolHandler Calls(const service::Endpoint& endpoint, mcp::Json adds) {
     const std::string token = ctx.Value(orvane::keys::kAccessToken);
     // The added members are sent over the arguments where they stand: a copy
     // of the arguments would hold a huge text twice.
-    base::Received result = api.Call(endpoint, request.arguments ? &*request.arguments : nullptr,
-                                     token, adds.is_null() ? nullptr : &adds);
+    base::Received result = api.Call(endpoint, service::Params::Of(request.arguments), token,
+                                     adds.is_null() ? service::Params() : service::Params(adds));
     if (!result) return mcp::ToolResponse::Ok(mcp::CallToolResult::Error(result.error()));
     return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(std::move(result.body)));
   };
