@@ -26,29 +26,22 @@ struct Param {
   std::string_view enum_values;    // a JSON array; left out when empty
   std::string_view properties;     // an object's members without their braces; empty for none
 
-  constexpr Param Required() const {
-    Param copy = *this;
-    copy.required = true;
-    return copy;
-  }
+  constexpr Param Required() const { return With(&Param::required, true); }
   constexpr Param Description(std::string_view text) const {
-    Param copy = *this;
-    copy.description = text;
-    return copy;
+    return With(&Param::description, text);
   }
-  constexpr Param Default(std::string_view json) const {
-    Param copy = *this;
-    copy.default_value = json;
-    return copy;
-  }
-  constexpr Param Enum(std::string_view json) const {
-    Param copy = *this;
-    copy.enum_values = json;
-    return copy;
-  }
+  constexpr Param Default(std::string_view json) const { return With(&Param::default_value, json); }
+  constexpr Param Enum(std::string_view json) const { return With(&Param::enum_values, json); }
   constexpr Param Properties(std::string_view members) const {
+    return With(&Param::properties, members);
+  }
+
+ private:
+  // A copy with one member set.
+  template <typename T>
+  constexpr Param With(T Param::*member, T value) const {
     Param copy = *this;
-    copy.properties = members;
+    copy.*member = value;
     return copy;
   }
 };

@@ -25,29 +25,15 @@ mcp::ToolResponse AnswerAccessToken(const orvane::CallContext& ctx, const mcp::C
   return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(std::move(token.reply.body)));
 }
 
+// One tool a line: {name, description, parameters, title, effect}, endpoint, added members.
+// clang-format off
 constexpr ToolRow kRows[] = {
-    {.tool = {.name = "get_access_token",
-              .description = "获取 access_token",
-              .params = kGetAccessTokenParams,
-              .title = "访问令牌",
-              .effect = ToolEffect::kReadsOnly},
-     .answer = AnswerAccessToken},
-    {.tool = {.name = "get_user_info",
-              .description = "获取用户信息",
-              .title = "用户信息",
-              .effect = ToolEffect::kReadsOnly},
-     .endpoint = &endpoints::kUserInfo},
-    {.tool = {.name = "get_user_duration",
-              .description = "获取用户Orvane豆信息",
-              .title = "Orvane豆余额",
-              .effect = ToolEffect::kReadsOnly},
-     .endpoint = &endpoints::kUserDuration},
-    {.tool = {.name = "font_List",
-              .description = "获取可用字体列表",
-              .title = "字体列表",
-              .effect = ToolEffect::kReadsOnly},
-     .endpoint = &endpoints::kFontList},
+    {.tool = {"get_access_token", "获取 access_token", kGetAccessTokenParams, "访问令牌", kReadsOnly}, .answer = AnswerAccessToken},
+    {{"get_user_info", "获取用户信息", {}, "用户信息", kReadsOnly}, &kUserInfo},
+    {{"get_user_duration", "获取用户Orvane豆信息", {}, "Orvane豆余额", kReadsOnly}, &kUserDuration},
+    {{"font_List", "获取可用字体列表", {}, "字体列表", kReadsOnly}, &kFontList},
 };
+// clang-format on
 
 }  // namespace
 

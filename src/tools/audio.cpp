@@ -23,21 +23,13 @@ constexpr Param kGetAudioTaskStateParams[] = {
     String("task_id").Required().Description("音频合成任务的唯一标识"),
 };
 
+// One tool a line: {name, description, parameters, title, effect}, endpoint, added members.
+// clang-format off
 constexpr ToolRow kRows[] = {
-    {.tool = {.name = "create_audio_task",
-              .description = "创建合成音频任务",
-              .params = kCreateAudioTaskParams,
-              .title = "合成音频",
-              .effect = ToolEffect::kCreates},
-     .endpoint = &endpoints::kCreateAudioTask,
-     .adds = kWatermarked},
-    {.tool = {.name = "get_audio_task_state",
-              .description = "获取合成音频任务状态",
-              .params = kGetAudioTaskStateParams,
-              .title = "音频任务状态",
-              .effect = ToolEffect::kReadsOnly},
-     .endpoint = &endpoints::kAudioTaskState},
+    {{"create_audio_task", "创建合成音频任务", kCreateAudioTaskParams, "合成音频", kCreates}, &kCreateAudioTask, kWatermarked},
+    {{"get_audio_task_state", "获取合成音频任务状态", kGetAudioTaskStateParams, "音频任务状态", kReadsOnly}, &kAudioTaskState},
 };
+// clang-format on
 
 }  // namespace
 

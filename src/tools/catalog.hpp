@@ -13,7 +13,9 @@ using mcp::Object;
 using mcp::Param;
 using mcp::String;
 using mcp::ToolEffect;
-namespace endpoints = service::endpoints;
+// A catalog's rows name effects and endpoints bare, so that each tool fits one line.
+using enum mcp::ToolEffect;
+using namespace service::endpoints;
 
 // The paging parameters of the list tools; the open API names the page size
 // "size" on the stock lists and "page_size" on the others.

@@ -15,38 +15,16 @@ constexpr Param kCustomisedAudioIdParams[] = {
     String("id").Required().Description("定制声音的唯一标识"),
 };
 
+// One tool a line: {name, description, parameters, title, effect}, endpoint, added members.
+// clang-format off
 constexpr ToolRow kRows[] = {
-    {.tool = {.name = "list_common_audio",
-              .description = "获取公共声音列表",
-              .params = kPageAndSize,
-              .title = "公共声音列表",
-              .effect = ToolEffect::kReadsOnly},
-     .endpoint = &endpoints::kListCommonAudio},
-    {.tool = {.name = "create_customised_audio",
-              .description = "创建定制声音",
-              .params = kCreateCustomisedAudioParams,
-              .title = "定制声音",
-              .effect = ToolEffect::kCreates},
-     .endpoint = &endpoints::kCreateCustomisedAudio},
-    {.tool = {.name = "delete_customised_audio",
-              .description = "删除定制声音",
-              .params = kCustomisedAudioIdParams,
-              .title = "删除定制声音",
-              .effect = ToolEffect::kDeletes},
-     .endpoint = &endpoints::kDeleteCustomisedAudio},
-    {.tool = {.name = "get_customised_audio",
-              .description = "获取定制声音详情",
-              .params = kCustomisedAudioIdParams,
-              .title = "定制声音详情",
-              .effect = ToolEffect::kReadsOnly},
-     .endpoint = &endpoints::kCustomisedAudio},
-    {.tool = {.name = "list_customised_audio",
-              .description = "获取定制声音列表",
-              .params = kPageAndPageSize,
-              .title = "定制声音列表",
-              .effect = ToolEffect::kReadsOnly},
-     .endpoint = &endpoints::kListCustomisedAudio},
+    {{"list_common_audio", "获取公共声音列表", kPageAndSize, "公共声音列表", kReadsOnly}, &kListCommonAudio},
+    {{"create_customised_audio", "创建定制声音", kCreateCustomisedAudioParams, "定制声音", kCreates}, &kCreateCustomisedAudio},
+    {{"delete_customised_audio", "删除定制声音", kCustomisedAudioIdParams, "删除定制声音", kDeletes}, &kDeleteCustomisedAudio},
+    {{"get_customised_audio", "获取定制声音详情", kCustomisedAudioIdParams, "定制声音详情", kReadsOnly}, &kCustomisedAudio},
+    {{"list_customised_audio", "获取定制声音列表", kPageAndPageSize, "定制声音列表", kReadsOnly}, &kListCustomisedAudio},
 };
+// clang-format on
 
 }  // namespace
 

@@ -17,38 +17,17 @@ constexpr Param kCustomisedPersonIdParams[] = {
     String("id").Required().Description("定制数字人的唯一标识"),
 };
 
+// One tool a line: {name, description, parameters, title, effect}, endpoint, added members.
+// clang-format off
 constexpr ToolRow kRows[] = {
-    {.tool = {.name = "list_common_dp",
-              .description = "获取公共数字人列表",
-              .params = kPageAndSize,
-              .title = "公共数字人列表",
-              .effect = ToolEffect::kReadsOnly},
-     .endpoint = &endpoints::kListCommonDp},
-    {.tool = {.name = "customised_person",
-              .description = "获取定制数字人",
-              .params = kCustomisedPersonIdParams,
-              .title = "定制数字人详情",
-              .effect = ToolEffect::kReadsOnly},
-     .endpoint = &endpoints::kCustomisedPerson},
+    {{"list_common_dp", "获取公共数字人列表", kPageAndSize, "公共数字人列表", kReadsOnly}, &kListCommonDp},
+    {{"customised_person", "获取定制数字人", kCustomisedPersonIdParams, "定制数字人详情", kReadsOnly}, &kCustomisedPerson},
     // No declared parameters, yet whatever the client sent still goes as the body.
-    {.tool = {.name = "list_customised_person",
-              .description = "获取定制数字人列表",
-              .title = "定制数字人列表",
-              .effect = ToolEffect::kReadsOnly},
-     .endpoint = &endpoints::kListCustomisedPerson},
-    {.tool = {.name = "create_customised_person",
-              .description = "创建定制数字人",
-              .params = kCreateCustomisedPersonParams,
-              .title = "定制数字人",
-              .effect = ToolEffect::kCreates},
-     .endpoint = &endpoints::kCreateCustomisedPerson},
-    {.tool = {.name = "delete_customised_person",
-              .description = "删除定制数字人",
-              .params = kCustomisedPersonIdParams,
-              .title = "删除定制数字人",
-              .effect = ToolEffect::kDeletes},
-     .endpoint = &endpoints::kDeleteCustomisedPerson},
+    {{"list_customised_person", "获取定制数字人列表", {}, "定制数字人列表", kReadsOnly}, &kListCustomisedPerson},
+    {{"create_customised_person", "创建定制数字人", kCreateCustomisedPersonParams, "定制数字人", kCreates}, &kCreateCustomisedPerson},
+    {{"delete_customised_person", "删除定制数字人", kCustomisedPersonIdParams, "删除定制数字人", kDeletes}, &kDeleteCustomisedPerson},
 };
+// clang-format on
 
 }  // namespace
 

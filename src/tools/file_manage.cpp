@@ -20,26 +20,14 @@ constexpr Param kDeleteFileParams[] = {
     String("id").Required().Description("文件id"),
 };
 
+// One tool a line: {name, description, parameters, title, effect}, endpoint, added members.
+// clang-format off
 constexpr ToolRow kRows[] = {
-    {.tool = {.name = "create_upload_url",
-              .description = "获取OSS预签名URL",
-              .params = kCreateUploadUrlParams,
-              .title = "获取上传地址",
-              .effect = ToolEffect::kCreates},
-     .endpoint = &endpoints::kCreateUploadUrl},
-    {.tool = {.name = "file_list",
-              .description = "获取文件列表",
-              .params = kFileListParams,
-              .title = "文件列表",
-              .effect = ToolEffect::kReadsOnly},
-     .endpoint = &endpoints::kFileList},
-    {.tool = {.name = "delete_file",
-              .description = "删除文件",
-              .params = kDeleteFileParams,
-              .title = "删除文件",
-              .effect = ToolEffect::kDeletes},
-     .endpoint = &endpoints::kDeleteFile},
+    {{"create_upload_url", "获取OSS预签名URL", kCreateUploadUrlParams, "获取上传地址", kCreates}, &kCreateUploadUrl},
+    {{"file_list", "获取文件列表", kFileListParams, "文件列表", kReadsOnly}, &kFileList},
+    {{"delete_file", "删除文件", kDeleteFileParams, "删除文件", kDeletes}, &kDeleteFile},
 };
+// clang-format on
 
 }  // namespace
 

@@ -24,33 +24,15 @@ constexpr Param kVideoIdParams[] = {
     String("id").Required().Description("视频唯一标识"),
 };
 
+// One tool a line: {name, description, parameters, title, effect}, endpoint, added members.
+// clang-format off
 constexpr ToolRow kRows[] = {
-    {.tool = {.name = "video",
-              .description = "获取合成视频详情",
-              .params = kVideoIdParams,
-              .title = "合成视频详情",
-              .effect = ToolEffect::kReadsOnly},
-     .endpoint = &endpoints::kVideo},
-    {.tool = {.name = "video_list",
-              .description = "获取合成视频列表",
-              .params = kPageAndPageSize,
-              .title = "合成视频列表",
-              .effect = ToolEffect::kReadsOnly},
-     .endpoint = &endpoints::kVideoList},
-    {.tool = {.name = "create_video",
-              .description = "创建合成视频任务",
-              .params = kCreateVideoParams,
-              .title = "合成视频",
-              .effect = ToolEffect::kCreates},
-     .endpoint = &endpoints::kCreateVideo,
-     .adds = kComplianceWatermark},
-    {.tool = {.name = "delete_video",
-              .description = "删除合成视频",
-              .params = kVideoIdParams,
-              .title = "删除合成视频",
-              .effect = ToolEffect::kDeletes},
-     .endpoint = &endpoints::kDeleteVideo},
+    {{"video", "获取合成视频详情", kVideoIdParams, "合成视频详情", kReadsOnly}, &kVideo},
+    {{"video_list", "获取合成视频列表", kPageAndPageSize, "合成视频列表", kReadsOnly}, &kVideoList},
+    {{"create_video", "创建合成视频任务", kCreateVideoParams, "合成视频", kCreates}, &kCreateVideo, kComplianceWatermark},
+    {{"delete_video", "删除合成视频", kVideoIdParams, "删除合成视频", kDeletes}, &kDeleteVideo},
 };
+// clang-format on
 
 }  // namespace
 

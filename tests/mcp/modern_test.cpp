@@ -14,9 +14,7 @@ namespace {
 using mcp::CallToolResult;
 using mcp::Json;
 using mcp::ToolResponse;
-using mcplines::Err;
-using mcplines::Ok;
-using mcplines::Req;
+using namespace mcplines;  // Err, Ok, Req
 
 const std::string kMeta = R"("_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28",)"
                           R"("io.modelcontextprotocol/clientCapabilities":{}})";

@@ -16,9 +16,7 @@ using mcp::CallToolRequest;
 using mcp::CallToolResult;
 using mcp::Json;
 using mcp::ToolResponse;
-using mcplines::Err;
-using mcplines::Ok;
-using mcplines::Req;
+using namespace mcplines;  // Err, Ok, Req
 
 // Answers with what reached it, so a row can show how arguments and meta
 // data arrive: {"arguments":…,"meta":…}, arguments null when the map is absent.

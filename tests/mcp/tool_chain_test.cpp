@@ -13,9 +13,7 @@ using mcp::CallToolRequest;
 using mcp::CallToolResult;
 using mcp::Json;
 using mcp::ToolResponse;
-using mcplines::Err;
-using mcplines::Ok;
-using mcplines::Req;
+using namespace mcplines;  // Err, Ok, Req
 
 struct Trace {
   std::vector<std::string> events;
