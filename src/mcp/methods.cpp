@@ -1,5 +1,6 @@
 #include "mcp/base64.hpp"
 #include "mcp/json_rpc.hpp"
+#include "mcp/json_text.hpp"
 #include "mcp/logging_levels.hpp"
 #include "mcp/request_shape.hpp"
 #include "mcp/server_core.hpp"
@@ -16,6 +17,21 @@ CallToolRequest ToolCallOf(Incoming& request) {
   call.arguments = std::move(request.params.arguments);
   call.meta = std::move(request.params.meta);
   return call;
+}
+
+// {"content":[{"type":"text","text":…},…]} and "isError":true when set.
+std::string ToolResultText(const CallToolResult& result) {
+  std::string out = R"({"content":[)";
+  for (const TextContent& item : result.content) {
+    if (out.back() == '}') out += ',';
+    out += R"({"type":"text","text":)";
+    jsonrpc::AppendQuoted(out, item.text);
+    out += '}';
+  }
+  out += ']';
+  if (result.is_error) out += R"(,"isError":true)";
+  out += '}';
+  return out;
 }
 
 }  // namespace

@@ -26,6 +26,14 @@ struct Param {
   std::string_view enum_values;    // a JSON array; left out when empty
   std::string_view properties;     // an object's members without their braces; empty for none
 
+  // A copy with one member set; declared before its callers, which clang
+  // needs to evaluate them as constants.
+  template <typename T>
+  constexpr Param With(T Param::*member, T value) const {
+    Param copy = *this;
+    copy.*member = value;
+    return copy;
+  }
   constexpr Param Required() const { return With(&Param::required, true); }
   constexpr Param Description(std::string_view text) const {
     return With(&Param::description, text);
@@ -34,15 +42,6 @@ struct Param {
   constexpr Param Enum(std::string_view json) const { return With(&Param::enum_values, json); }
   constexpr Param Properties(std::string_view members) const {
     return With(&Param::properties, members);
-  }
-
- private:
-  // A copy with one member set.
-  template <typename T>
-  constexpr Param With(T Param::*member, T value) const {
-    Param copy = *this;
-    copy.*member = value;
-    return copy;
   }
 };
 

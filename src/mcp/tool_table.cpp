@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "mcp/failure.hpp"
-#include "mcp/json_text.hpp"
 
 namespace mcp {
 namespace {
@@ -71,27 +70,13 @@ ToolResponse ToolTable::Call(CallToolRequest request) {
   request.method = "tools/call";
   if (request.arguments) NumbersToDouble(*request.arguments);
   // Without a recovery entry in the chain an escaping exception still ends as
-  // an error answer, not as a dead server.
-  // The chain is wrapped inside the guard, so a middleware that throws while
-  // wrapping is caught there too.
-  auto run = [this, &entry](const orvane::CallContext& ctx, const CallToolRequest& call) {
-    return chain_(entry.handler)(ctx, call);
-  };
-  return GuardedCall("unhandled exception in", run, orvane::CallContext{}, request);
-}
-
-std::string ToolResultText(const CallToolResult& result) {
-  std::string out = R"({"content":[)";
-  for (const TextContent& item : result.content) {
-    if (out.back() == '}') out += ',';
-    out += R"({"type":"text","text":)";
-    jsonrpc::AppendQuoted(out, item.text);
-    out += '}';
+  // an error answer, not as a dead server. The chain is wrapped inside the
+  // guard, so a middleware that throws while wrapping is caught there too.
+  try {
+    return chain_(entry.handler)(orvane::CallContext{}, request);
+  } catch (...) {
+    return FailedCall("unhandled exception in", request.name);
   }
-  out += ']';
-  if (result.is_error) out += R"(,"isError":true)";
-  out += '}';
-  return out;
 }
 
 }  // namespace mcp

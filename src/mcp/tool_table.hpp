@@ -52,7 +52,4 @@ class ToolTable {
   bool current_[2] = {false, false};
 };
 
-// {"content":[{"type":"text","text":…},…]} and "isError":true when set.
-std::string ToolResultText(const CallToolResult& result);
-
 }  // namespace mcp

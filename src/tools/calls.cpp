@@ -14,10 +14,17 @@ mcp::Json AddedMembers(std::span<const Added> adds) {
   return object;
 }
 
+// The open API as the start-up settings describe it. They do not change while
+// the process runs, so they are read once, at the first call of any tool.
+const service::Client& OpenApi() {
+  static const service::Client api = service::ClientFor(config::Current(), config::OpenApiHost());
+  return api;
+}
+
 mcp::ToolHandler Calls(const service::Endpoint& endpoint, mcp::Json adds) {
   return [&endpoint, adds = std::move(adds)](const orvane::CallContext& ctx,
                                              const mcp::CallToolRequest& request) {
-    const service::Client api = service::ClientFor(config::Current(), config::OpenApiHost());
+    const service::Client& api = OpenApi();
     const std::string token = ctx.Value(orvane::keys::kAccessToken);
     // The added members are sent over the arguments where they stand: a copy
     // of the arguments would hold a huge text twice.
