@@ -1,5 +1,6 @@
 #include "mcp/base64.hpp"
 #include "mcp/json_rpc.hpp"
+#include "mcp/json_text.hpp"
 #include "mcp/logging_levels.hpp"
 #include "mcp/request_shape.hpp"
 #include "mcp/server_core.hpp"
@@ -9,25 +10,28 @@ namespace {
 
 constexpr const char* kProtocolVersion = "2024-11-05";
 
-// The call the params ask for; their arguments and _meta move into it.
+// The call the params ask for; their name, arguments and _meta move into it.
 CallToolRequest ToolCallOf(Incoming& request) {
   CallToolRequest call;
-  if (jsonrpc::PlainRequest* plain = request.plain) {
-    call.name = plain->name;
-    call.arguments = std::move(plain->arguments);
-    if (plain->meta) call.meta = std::move(*plain->meta);
-    return call;
-  }
-  call.name = TextMember(request.params, "name");
-  if (request.params.is_object()) {
-    auto arguments = request.params.find("arguments");
-    if (arguments != request.params.end() && !arguments->is_null()) {
-      call.arguments = std::move(*arguments);
-    }
-    auto meta = request.params.find("_meta");
-    if (meta != request.params.end()) call.meta = std::move(*meta);
-  }
+  call.name = std::move(request.params.name);
+  call.arguments = std::move(request.params.arguments);
+  call.meta = std::move(request.params.meta);
   return call;
+}
+
+// {"content":[{"type":"text","text":…},…]} and "isError":true when set.
+std::string ToolResultText(const CallToolResult& result) {
+  std::string out = R"({"content":[)";
+  for (const TextContent& item : result.content) {
+    if (out.back() == '}') out += ',';
+    out += R"({"type":"text","text":)";
+    jsonrpc::AppendJsonString(out, item.text);
+    out += '}';
+  }
+  out += ']';
+  if (result.is_error) out += R"(,"isError":true)";
+  out += '}';
+  return out;
 }
 
 }  // namespace
@@ -52,33 +56,33 @@ Answer Initialize(ServerCore& core, Incoming& request) {
   result += R"(},"serverInfo":)";
   result += core.server_info;
   result += '}';
-  return ResultAnswer(request, result);
+  return ResultAnswer(core, request, result);
 }
 
-Answer Ping(ServerCore&, Incoming& request) {
-  return ResultAnswer(request, "{}");
+Answer Ping(ServerCore& core, Incoming& request) {
+  return ResultAnswer(core, request, "{}");
 }
 
 Answer NoPrompts(ServerCore&, Incoming& request) {
   return ErrorAnswer(request, jsonrpc::kMethodNotFound, "prompts not supported");
 }
 
-Answer ListResources(ServerCore&, Incoming& request) {
-  return ResultAnswer(request, R"({"resources":[]})");
+Answer ListResources(ServerCore& core, Incoming& request) {
+  return ResultAnswer(core, request, R"({"resources":[]})");
 }
 
-Answer ListResourceTemplates(ServerCore&, Incoming& request) {
-  return ResultAnswer(request, R"({"resourceTemplates":[]})");
+Answer ListResourceTemplates(ServerCore& core, Incoming& request) {
+  return ResultAnswer(core, request, R"({"resourceTemplates":[]})");
 }
 
 Answer ReadResource(ServerCore&, Incoming& request) {
   return ErrorAnswer(request, jsonrpc::kResourceNotFound,
-                     "handler not found for resource URI '" + TextMember(request.params, "uri") +
-                         "': resource not found");
+                     "handler not found for resource URI '" +
+                         TextMember(request.params.rest, "uri") + "': resource not found");
 }
 
-Answer SetLevel(ServerCore&, Incoming& request) {
-  const Json& level = Member(request.params, "level");
+Answer SetLevel(ServerCore& core, Incoming& request) {
+  const Json& level = Member(request.params.rest, "level");
   if (level.is_null()) {
     return ErrorAnswer(request, jsonrpc::kInvalidParams,
                        "missing logging level: expected one of " + LoggingLevelList());
@@ -89,15 +93,18 @@ Answer SetLevel(ServerCore&, Incoming& request) {
         request, jsonrpc::kInvalidParams,
         "invalid logging level \"" + name + "\": expected one of " + LoggingLevelList());
   }
-  return ResultAnswer(request, "{}");
+  return ResultAnswer(core, request, "{}");
 }
 
 Answer ListTools(ServerCore& core, Incoming& request) {
-  const std::string cursor = TextMember(request.params, "cursor");
-  if (cursor.empty()) return ResultAnswer(request, core.tools.List(request.modern, true));
+  const std::string cursor = TextMember(request.params.rest, "cursor");
+  if (cursor.empty()) {
+    return ResultAnswer(core, request, core.tools.List(request.era, true), Keeping::kPublicHour);
+  }
   base::Result<std::string> after = DecodeBase64(cursor);
   if (!after) return ErrorAnswer(request, jsonrpc::kInvalidParams, after.error());
-  return ResultAnswer(request, core.tools.List(request.modern, false, after.value()));
+  return ResultAnswer(core, request, core.tools.List(request.era, false, after.value()),
+                      Keeping::kPublicHour);
 }
 
 Answer CallTool(ServerCore& core, Incoming& request) {
@@ -106,9 +113,13 @@ Answer CallTool(ServerCore& core, Incoming& request) {
     return ErrorAnswer(request, jsonrpc::kInvalidParams,
                        "tool '" + call.name + "' not found: tool not found");
   }
-  ToolResponse response = core.tools.Call(std::move(call));
-  if (response.error) return ErrorAnswer(request, jsonrpc::kInternalError, *response.error);
-  return ResultAnswer(request, ToolResultText(response.result.value_or(CallToolResult{})));
+  const ToolResponse response = core.tools.Call(std::move(call));
+  if (!response) return ErrorAnswer(request, jsonrpc::kInternalError, response.error());
+  return ResultAnswer(core, request, ToolResultText(response.value()));
+}
+
+Answer Ignored(ServerCore&, Incoming&) {
+  return std::nullopt;
 }
 
 }  // namespace mcp

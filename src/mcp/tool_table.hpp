@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mcp/era.hpp"
 #include "mcp/tool.hpp"
 #include "mcp/types.hpp"
 
@@ -22,9 +23,8 @@ class ToolTable {
   [[nodiscard]] bool empty() const { return entries_.empty(); }
 
   // The result {"tools":[…]} of the tools whose names sort after `after`
-  // (all of them when `whole`); the modern form also says how long a client
-  // may keep it. Valid until the next call.
-  std::string_view List(bool modern, bool whole, const std::string& after = {});
+  // (all of them when `whole`), in the era's form. Valid until the next call.
+  std::string_view List(Era era, bool whole, const std::string& after = {});
 
   // Runs the tool `request.name` through the chain; false when there is none.
   // Argument numbers reach handlers as doubles whatever their written form,
@@ -44,15 +44,12 @@ class ToolTable {
     std::string whole;
     std::string page;  // the last page after a cursor
   };
-  void Build(bool modern);
+  void Build(Era era);
 
   std::map<std::string, Entry> entries_;  // byte order of names
   ToolMiddleware chain_;
   Listing listed_[2];
   bool current_[2] = {false, false};
 };
-
-// {"content":[{"type":"text","text":…},…]} and "isError":true when set.
-std::string ToolResultText(const CallToolResult& result);
 
 }  // namespace mcp

@@ -13,7 +13,7 @@ using mcp::CallToolRequest;
 using mcp::CallToolResult;
 using mcp::ToolResponse;
 
-tools::CatalogEntry Echo() {
+tools::ToolEntry Echo() {
   return {mcp::Tool{"test_echo", "Shows its arguments and call context."},
           [](const orvane::CallContext& ctx, const CallToolRequest& request) {
             mcp::Json seen;
@@ -24,14 +24,14 @@ tools::CatalogEntry Echo() {
           }};
 }
 
-tools::CatalogEntry Panic() {
+tools::ToolEntry Panic() {
   return {mcp::Tool{"test_panic"},
           [](const orvane::CallContext&, const CallToolRequest&) -> ToolResponse {
             throw std::runtime_error("boom");
           }};
 }
 
-tools::CatalogEntry PanicWithoutStdException() {
+tools::ToolEntry PanicWithoutStdException() {
   return {mcp::Tool{"test_panic_unknown"},
           [](const orvane::CallContext&, const CallToolRequest&) -> ToolResponse { throw 42; }};
 }
@@ -43,7 +43,7 @@ constexpr mcp::Param kSleepParams[] = {
     mcp::Number("ms").Required(),
 };
 
-tools::CatalogEntry Sleep() {
+tools::ToolEntry Sleep() {
   return {mcp::Tool{"test_sleep", "", kSleepParams},
           [](const orvane::CallContext&, const CallToolRequest& request) {
             const mcp::Json args = request.arguments.value_or(mcp::Json::object());
@@ -58,9 +58,9 @@ tools::CatalogEntry Sleep() {
 
 int main() {
   return server::ServeOnStdio({
-      {"echo", Echo()},
-      {"panic", Panic()},
-      {"panic_unknown", PanicWithoutStdException()},
-      {"sleep", Sleep()},
+      Echo(),
+      Panic(),
+      PanicWithoutStdException(),
+      Sleep(),
   });
 }
