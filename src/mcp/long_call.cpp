@@ -3,7 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "mcp/json_rpc.hpp"
+#include "mcp/answer_line.hpp"
+#include "mcp/json_text.hpp"
 
 namespace mcp {
 namespace {
@@ -45,7 +46,7 @@ std::string ProgressLine(std::string_view token, double progress, double total,
   }
   if (!message.empty()) {
     line += R"(,"message":)";
-    jsonrpc::AppendQuoted(line, message);
+    jsonrpc::AppendJsonString(line, message);
   }
   line += "}}";
   return line;

@@ -36,7 +36,7 @@ base::Result<bool> ExtrasWanted() {
   return base::Fail(std::string(kExtrasKey) + " must be \"off\" or \"on\", not \"" + extras + "\"");
 }
 
-mcp::Server NewServer(const tools::Catalog& added, bool modern_era, bool extras) {
+mcp::Server NewServer(const tools::ToolEntries& extra_tools, bool modern_era, bool extras) {
   // Tool-call middleware, outermost first: recovery turns whatever escapes
   // the rest into an error answer, then the access token is put into the
   // call context for the tool's own handler.
@@ -49,18 +49,20 @@ mcp::Server NewServer(const tools::Catalog& added, bool modern_era, bool extras)
                          mcp::WithModernEra(modern_era),
                          mcp::WithInstructionsAddendum(extras ? kExtrasInstructions : ""),
                      });
+  for (const tools::ToolRow* row : tools::AllRows()) {
+    server.AddTool(row->tool, tools::HandlerOf(*row));
+  }
+  for (const tools::ToolEntry& entry : extra_tools) server.AddTool(entry.tool, entry.handler);
   // The extra tools come after the 23 in both lists, whatever their names.
-  for (const auto& [key, entry] : tools::AllTools()) server.AddTool(entry.tool, entry.handler);
-  for (const auto& [key, entry] : added) server.AddTool(entry.tool, entry.handler);
   if (extras) {
-    for (const auto& [key, entry] : tools::ExtraTools()) {
-      server.AddTool(entry.tool, entry.handler, 1);
+    for (const tools::ToolRow* row : tools::ExtraRows()) {
+      server.AddTool(row->tool, tools::HandlerOf(*row), 1);
     }
   }
   return server;
 }
 
-int ServeOnStdio(const tools::Catalog& extra_tools) {
+int ServeOnStdio(const tools::ToolEntries& extra_tools) {
   platform::ClaimStandardStreams();
   if (base::Status loaded = config::Load(); !loaded) {
     platform::LogLine(loaded.error());

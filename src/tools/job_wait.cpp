@@ -74,11 +74,10 @@ class JobWait {
 std::optional<mcp::ToolResponse> JobWait::Poll() {
   mcp::ToolResponse response = control_.CallTool(family_.state_tool, state_arguments_);
   ++polls_;
-  if (response.error) return response;
-  if (!response.result || response.result->is_error || response.result->content.empty()) {
+  if (!response || response.value().is_error || response.value().content.empty()) {
     return response;
   }
-  reply_ = std::move(response.result->content.front().text);
+  reply_ = std::move(response.value().content.front().text);
   state_ = JudgeJob(family_, reply_);
   return std::nullopt;
 }
