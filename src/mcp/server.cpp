@@ -123,6 +123,12 @@ std::vector<std::string> Server::Closing() {
 
 Server::LinePeek Server::Peek(std::string_view line) const {
   LinePeek peek;
+  // Most lines are requests in the plain shape: only their id is read.
+  if (std::optional<jsonrpc::PlainRequest> plain = jsonrpc::ReadPlainRequest(line)) {
+    peek.id = Json::parse(plain->id_text, nullptr, false);
+    if (plain->method == "ping") peek.kind = LinePeek::Kind::kPing;
+    return peek;
+  }
   std::optional<Json> message = jsonrpc::ReadLine(line);
   if (!message || !message->is_object()) return peek;
   peek.id = Member(*message, "id");
