@@ -144,12 +144,6 @@ void InstallStopSignals() {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
-  // SIGURG is ignored by default and never sent to a process whose input is
-  // no socket it asked for: a safe way to wake the reading thread.
-  struct sigaction wake {};
-  wake.sa_handler = OnWakeReader;
-  sigemptyset(&wake.sa_mask);
-  ::sigaction(SIGURG, &wake, nullptr);
   g_reader = ::pthread_self();
   g_reader_known = true;
   // A closed standard output must surface as a failed write, not kill the process.
@@ -183,6 +177,12 @@ base::Result<StdinRead> ReadStdin(std::string& buffer) {
 void InterruptStdinRead() {
   if (g_null_input < 0) g_null_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (g_null_input >= 0) ::dup2(g_null_input, STDIN_FILENO);
+  // SIGURG is ignored by default and never sent to a process whose input is
+  // no socket it asked for: a safe way to wake the reading thread.
+  struct sigaction wake {};
+  wake.sa_handler = OnWakeReader;
+  sigemptyset(&wake.sa_mask);
+  ::sigaction(SIGURG, &wake, nullptr);
   if (g_reader_known && !::pthread_equal(g_reader, ::pthread_self()))
     ::pthread_kill(g_reader, SIGURG);
 }

@@ -153,7 +153,9 @@ CURLcode ConfigureHop(curl::Easy& handle, const HopRequest& hop, const Options& 
   set(CURLOPT_HEADERDATA, &state.reply);
   set(CURLOPT_WRITEDATA, &state.reply);
   // libcurl's flag reads "no progress": off only for a transfer that can be given up.
-  set(CURLOPT_NOPROGRESS, options.cancelled == nullptr ? 1L : 0L);
+  if (handle.SwitchProgress(options.cancelled != nullptr)) {
+    set(CURLOPT_NOPROGRESS, options.cancelled == nullptr ? 1L : 0L);
+  }
   if (options.cancelled != nullptr) {
     set(CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(options.cancelled));
   }
