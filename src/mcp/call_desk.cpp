@@ -171,8 +171,6 @@ bool CallDesk::Impl::RunNext(Lock& lock) {
   next.reset();
   auto control = std::make_shared<Control>(*this, call);
   control->Interrupt(ending);
-  if (serving_cancelled) control->Interrupt(Interruption::kCancelled);
-  serving_cancelled = false;
   in_hand = control;
   in_hand_id = call.id;
   lock.unlock();
@@ -203,13 +201,11 @@ void CallDesk::Impl::ServeQueued(Lock& lock) {
   Answer answer = server.HandleLine(line, {}, &deferred);
   lock.lock();
   serving.reset();
+  // A cancellation of a line served in line came too late for it.
+  const bool cancelled = std::exchange(serving_cancelled, false);
   if (deferred) {
     // Begun by this thread next, unless it was cancelled before it began.
-    if (serving_cancelled) {
-      serving_cancelled = false;
-    } else {
-      next = std::move(deferred);
-    }
+    if (!cancelled) next = std::move(deferred);
     return;
   }
   if (answer) WriteLocked(std::move(*answer));
