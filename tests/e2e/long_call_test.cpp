@@ -195,6 +195,20 @@ TEST_F(LongCalls, EndOfInputAnswersWhatWasTakenThenExits) {
   EXPECT_EQ(server_->RemainingStdout(), "");
 }
 
+// A host that stops reading while a long call runs: the call's answer cannot
+// be written, and the server ends as at the end of input, without waiting
+// for input that may never come.
+TEST_F(LongCalls, FailedWriteOfALongCallsAnswerEndsServing) {
+  server_->WriteLine(LongCall(1, 300));
+  server_->CloseStdout();
+  const std::optional<int> status = server_->Wait(std::chrono::seconds(5));
+  ASSERT_TRUE(status.has_value()) << "still waiting for input, stdin open";
+  EXPECT_EQ(*status, 0);
+  EXPECT_NE(server_->Stderr().find("Error handling message: failed to write response: "),
+            std::string::npos)
+      << server_->Stderr();
+}
+
 // In the modern era any tool call runs off the reading loop: one cancelled
 // while its open API request hangs is never answered, and the next request
 // does not wait for the abandoned one.
