@@ -112,8 +112,9 @@ mcp::ToolResponse JobWait::Answer(std::string sentence) const {
 }
 
 std::string JobWait::Running(Clock::time_point now) const {
-  std::string text = Named(family_, id_) + " is still running after " +
-                     std::to_string(WholeSeconds(now - start_)) + " s";
+  std::string text = Named(family_, id_);
+  text[0] = 'T';  // the sentence starts with it
+  text += " is still running after " + std::to_string(WholeSeconds(now - start_)) + " s";
   if (state_.progress) text += " at " + Percent(*state_.progress);
   return text + "; call " + std::string(family_.wait_tool) + " again to keep waiting.";
 }

@@ -167,7 +167,7 @@ TEST(JobWait, LongWaitKeepsHostsWaiting) {
   control.data = [](milliseconds) { return R"({"progress":30})"; };
   const mcp::ToolResponse response = WaitForVideo(control, R"({"id":"v9","timeout_seconds":900})");
   EXPECT_EQ(SecondText(response),
-            "the video v9 is still running after 900 s at 30 %; call wait_for_video again to keep "
+            "The video v9 is still running after 900 s at 30 %; call wait_for_video again to keep "
             "waiting.");
   ASSERT_GE(control.polls.size(), 90u);
   EXPECT_LE(control.polls.size(), 100u);
