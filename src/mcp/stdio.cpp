@@ -60,9 +60,9 @@ base::Status ServeStdio(Server& server) {
     return Finish(server, desk, base::Fail(kCanceled));
   };
   std::string buffer;
-  std::string spare;      // the last answer, written: its storage takes the next one
-  size_t line_start = 0;  // first byte of buffer not yet handled
-  size_t scanned = 0;     // no line feed in [line_start, scanned)
+  std::string spare;                 // the last answer, written: its storage takes the next one
+  size_t line_start = 0;             // first byte of buffer not yet handled
+  size_t scanned = 0;                // no line feed in [line_start, scanned)
   std::optional<LongCall> deferred;  // a call the last line handed over, once
   for (;;) {
     if (platform::StopRequested()) return stopped();

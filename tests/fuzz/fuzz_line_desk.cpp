@@ -33,8 +33,7 @@ using nlohmann::json;
 constexpr mcp::Param kNoParams[] = {mcp::String("x")};
 
 [[noreturn]] void Broken(const char* what, std::string_view detail) {
-  std::fprintf(stderr, "broken (%s): %.*s\n", what, static_cast<int>(detail.size()),
-               detail.data());
+  std::fprintf(stderr, "broken (%s): %.*s\n", what, static_cast<int>(detail.size()), detail.data());
   std::abort();
 }
 
@@ -162,7 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 0:
       case 1:
       case 2: {
-        const Sent::Kind kind = op % 8 == 0 ? Sent::kPing : op % 8 == 1 ? Sent::kQuick : Sent::kLong;
+        const Sent::Kind kind = op % 8 == 0   ? Sent::kPing
+                                : op % 8 == 1 ? Sent::kQuick
+                                              : Sent::kLong;
         sent.push_back({"zq" + std::to_string(sent.size()), kind});
         Serve(Request(sent.back(), (op & 0x10) != 0, (op & 0x20) != 0));
         break;
@@ -178,8 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       default: {  // a raw line: up to the next line feed or the end
-        const std::size_t end = std::min<std::size_t>(
-            size, std::find(data + at, data + size, '\n') - data);
+        const std::size_t end =
+            std::min<std::size_t>(size, std::find(data + at, data + size, '\n') - data);
         const std::string_view raw(reinterpret_cast<const char*>(data + at), end - at);
         at = end + 1;
         if (raw.find("zq") == std::string_view::npos) Serve(raw);
