@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds dist/orvane-mcp-linux-x86_64: the server with libcurl (HTTP and HTTPS
-# only), OpenSSL, Brotli and the C++ runtime linked in, so that it needs no
-# more than the C library, libm and the loader (x86-64 Linux, glibc 2.36 or
-# newer: the glibc it is linked against).
+# Builds dist/orvane-mcp-linux-x86_64: the server linked fully statically with
+# libcurl (HTTP and HTTPS only, names resolved by c-ares), OpenSSL, Brotli, the
+# C++ runtime and glibc, so that it needs no loader and no shared library: it
+# runs on any x86-64 Linux, whatever its C library (glibc of any age, musl).
 #
 # With --arch aarch64 it cross-builds dist/orvane-mcp-linux-aarch64 the same
 # way with Debian's cross toolchain (installed when missing), from the arm64
@@ -28,6 +28,7 @@ root=$PWD
 
 curl_pin=7.88.1-10+deb12u15
 openssl_pin=3.0.22-1~deb12u2
+cares_pin=1.18.1-3+deb12u1
 
 arch=x86_64
 if [ "${1:-}" = "--arch" ]; then arch=${2:-}; fi
@@ -137,21 +138,25 @@ fetch_dev_package() {
 
 # --- libcurl from its Debian source package --------------------------------
 
+# The cache entry's name: this flavour (c-ares, no built-in CA places) is not
+# the one earlier builds cached as "curl".
+curl_entry=curl-cares
+
 build_curl() {
-  local openssl_dir=$1 version dest scratch src
+  local openssl_dir=$1 cares_dir=$2 version dest scratch src
   scratch=$(mktemp -d -p "$scratch_root")
   src=$scratch/src
   debian_source_fetch curl "$curl_pin" "$src"
   version=$debian_source_version
-  dest=$(dep_lookup curl "$version")
+  dest=$(dep_lookup "$curl_entry" "$version")
   if [ -n "$dest" ]; then
-    dep_finish curl "$curl_pin" "$version" "$(dep_what "$dest")"
+    dep_finish "$curl_entry" "$curl_pin" "$version" "$(dep_what "$dest")"
     rm -rf "$scratch"
     echo "$dest"
     return
   fi
   say "building libcurl $version from the Debian source package"
-  dest=$(dep_start curl "$version")
+  dest=$(dep_start "$curl_entry" "$version")
   # The series ends with two patches that turn the tree into the GnuTLS and
   # NSS flavours; Debian's OpenSSL flavour is built without them.
   local patch
@@ -164,21 +169,26 @@ build_curl() {
     cd "$src"
     local host=()
     [ "$cross" = no ] || host=(--host="$triplet")
+    # c-ares reads /etc/resolv.conf and /etc/hosts itself; glibc's resolver
+    # in a static program would need the NSS modules of the system it runs on.
+    # No CA places are built in: the server finds the system's store itself
+    # and names it to libcurl (src/platform/ca_store_posix.cpp).
     ./configure -q "${host[@]}" --prefix="$dest" --disable-shared --enable-static --with-pic \
-      --disable-dependency-tracking --disable-manual \
-      --with-openssl="$openssl_dir" --without-zlib --without-brotli --without-zstd \
+      --disable-dependency-tracking --disable-manual --disable-netrc --disable-ntlm-wb \
+      --enable-ares="$cares_dir" --with-openssl="$openssl_dir" --without-zlib --without-brotli --without-zstd \
       --without-libpsl --without-libidn2 --without-nghttp2 --without-nghttp3 --without-ngtcp2 \
       --without-libssh2 --without-libssh --without-librtmp --without-gssapi --without-libgsasl \
       --disable-ldap --disable-ldaps --disable-rtsp --disable-dict --disable-telnet --disable-tftp \
       --disable-pop3 --disable-imap --disable-smb --disable-smtp --disable-gopher --disable-mqtt \
       --disable-ftp --disable-file \
-      --with-ca-bundle=/etc/ssl/certs/ca-certificates.crt --with-ca-path=/etc/ssl/certs >/dev/null
+      --without-ca-bundle --without-ca-path --without-ca-fallback >/dev/null
     make -s -C lib -j"$jobs" >/dev/null
     make -s -C lib install >/dev/null
     make -s -C include install >/dev/null
   )
   rm -f "$dest"/lib/*.la
-  dep_finish curl "$curl_pin" "$version" "curl $version (Debian source package, built for HTTP and HTTPS only)"
+  dep_finish "$curl_entry" "$curl_pin" "$version" \
+    "curl $version (Debian source package, built for HTTP and HTTPS only, with c-ares)"
   rm -rf "$scratch"
   echo "$dest"
 }
@@ -190,11 +200,13 @@ bash scripts/setup.sh
 
 dep_cache_area "linux-static$suffix"
 openssl_dir=$(dep_lookup openssl "$openssl_pin")
-curl_dir=$(dep_lookup curl "$curl_pin")
-if [ -z "$openssl_dir" ] || [ -z "$curl_dir" ]; then
+cares_dir=$(dep_lookup cares "$cares_pin")
+curl_dir=$(dep_lookup "$curl_entry" "$curl_pin")
+if [ -z "$openssl_dir" ] || [ -z "$cares_dir" ] || [ -z "$curl_dir" ]; then
   prepare_apt
   [ -n "$openssl_dir" ] || openssl_dir=$(fetch_dev_package openssl libssl-dev "$openssl_pin")
-  [ -n "$curl_dir" ] || curl_dir=$(build_curl "$openssl_dir")
+  [ -n "$cares_dir" ] || cares_dir=$(fetch_dev_package cares libc-ares-dev "$cares_pin")
+  [ -n "$curl_dir" ] || curl_dir=$(build_curl "$openssl_dir" "$cares_dir")
 fi
 brotli_dir=$(brotli_source)
 
@@ -206,6 +218,7 @@ cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS
   -DORVANE_STATIC_RELEASE=ON \
   -DORVANE_STATIC_CURL_DIR="$curl_dir" \
   -DORVANE_STATIC_OPENSSL_DIR="$openssl_dir" \
+  -DORVANE_STATIC_CARES_DIR="$cares_dir" \
   -DORVANE_BROTLI_SOURCE_DIR="$brotli_dir" \
   "${launcher[@]}" >/dev/null
 cmake --build "$build_dir" --target orvane-mcp -j"$jobs"
@@ -215,18 +228,16 @@ binary=$dist/orvane-mcp-linux-$arch
 cp "$build_dir/orvane-mcp" "$binary.tmp"
 mv "$binary.tmp" "$binary"
 
-# Anything beyond the C library, libm, the loader and the kernel's vDSO means
-# a dependency slipped back to a shared object. ldd cannot load a foreign
-# binary; what it asks for directly is in its dynamic section.
-if [ "$cross" = no ]; then
-  extra=$(ldd "$binary" | grep -vE '^\s*(linux-vdso\.so|libc\.so\.6|libm\.so\.6|/lib64/ld-linux-x86-64\.so)' || true)
-else
-  extra=$("$triplet-readelf" -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
-    grep -vxE 'libc\.so\.6|libm\.so\.6|ld-linux-aarch64\.so\.1' || true)
+# A program header asking for a loader, or a dynamic section at all, means
+# something slipped back to a shared object.
+readelf=readelf
+[ "$cross" = no ] || readelf=$triplet-readelf
+if "$readelf" -lW "$binary" | grep -q 'INTERP'; then die "$binary asks for a loader"; fi
+if ! "$readelf" -d "$binary" | grep -q 'There is no dynamic section'; then
+  die "$binary has a dynamic section:"$'\n'"$("$readelf" -d "$binary")"
 fi
-[ -z "$extra" ] || die "unexpected shared libraries in $binary:"$'\n'"$extra"
 
 (cd "$dist" && sha256sum orvane-mcp-linux-* >SHA256SUMS)
 
 say "built $binary ($(stat -c %s "$binary") bytes) with:"
-for d in "$curl_dir" "$openssl_dir" "$brotli_dir"; do say "  $(dep_what "$d")"; done
+for d in "$curl_dir" "$cares_dir" "$openssl_dir" "$brotli_dir"; do say "  $(dep_what "$d")"; done
