@@ -221,7 +221,20 @@ cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS
   -DORVANE_STATIC_CARES_DIR="$cares_dir" \
   -DORVANE_BROTLI_SOURCE_DIR="$brotli_dir" \
   "${launcher[@]}" >/dev/null
-cmake --build "$build_dir" --target orvane-mcp -j"$jobs"
+cmake --build "$build_dir" --target orvane-mcp -j"$jobs" 2>&1 | tee "$scratch_root/build.log"
+
+# glibc warns, when linking statically, of each function that would load the
+# running system's NSS or other modules. These are in the binary but never
+# reached by it: getaddrinfo and gethostbyname (OpenSSL's BIO_lookup and
+# BIO_gethostbyname; libcurl resolves through c-ares), getservbyname and
+# getservbyport_r (c-ares, for a service named by word and for reverse
+# lookups: libcurl passes the port as a number and asks nothing in reverse),
+# dlopen (OpenSSL's engines and providers, loaded only when an openssl.cnf
+# names one). Any other such function fails the build.
+unexpected=$(sed -n "s/.*warning: Using '\([a-z_0-9]*\)' in statically linked.*/\1/p" \
+  "$scratch_root/build.log" | sort -u |
+  grep -vxE 'getaddrinfo|gethostbyname|getservbyname|getservbyport_r|dlopen' || true)
+[ -z "$unexpected" ] || die "functions that need the system's shared libraries at run time: $unexpected"
 
 mkdir -p "$dist"
 binary=$dist/orvane-mcp-linux-$arch
