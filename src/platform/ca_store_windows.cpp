@@ -5,7 +5,7 @@
 namespace platform {
 
 base::Result<CaStore> FindCaStore() {
-  return CaStore{"", "", "the Windows certificate store"};
+  return CaStore{"", "", "the Windows certificate store (openapi.ca_file, when set, replaces it)"};
 }
 
 }  // namespace platform
