@@ -122,6 +122,22 @@ base::Result<std::uint64_t> LookupByteCount(const std::string& dotted_key, std::
   return count;
 }
 
+// "stdout" or "stderr" from the environment or the file; stdout when unset.
+base::Result<Settings::Banner> LookupBanner() {
+  const char* key = Settings::kBannerKey;
+  const std::string variable = EnvNameFor(key);
+  std::string text = platform::GetEnv(variable.c_str());
+  if (text.empty()) {
+    const toml::node* node = g_store.at_path(key).node();
+    if (node == nullptr) return Settings::Banner::kStdout;
+    if (const auto* string = node->as_string()) text = string->get();
+  }
+  if (text == "stdout") return Settings::Banner::kStdout;
+  if (text == "stderr") return Settings::Banner::kStderr;
+  return base::Fail("setting " + std::string(key) + " (variable " + variable +
+                    ") must be \"stdout\" or \"stderr\"");
+}
+
 }  // namespace
 
 const Settings& Current() {
@@ -141,6 +157,9 @@ base::Status Load() {
       Settings::kMaxReplyBytesKey, Settings::kDefaultMaxReplyBytes, Settings::kMostMaxReplyBytes);
   if (!limit) return base::Fail(limit.error());
   g_settings.open_api_max_reply_bytes = limit.value();
+  base::Result<Settings::Banner> banner = LookupBanner();
+  if (!banner) return base::Fail(banner.error());
+  g_settings.banner = banner.value();
   return base::Ok{};
 }
 

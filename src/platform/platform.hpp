@@ -146,4 +146,18 @@ struct DirectoryFault {
 };
 base::Result<base::Ok, DirectoryFault> ProbeWritableDirectory(const std::string& path);
 
+// Where the system keeps the CAs that TLS trusts. POSIX: the PEM bundle named
+// by SSL_CERT_FILE and the directory named by SSL_CERT_DIR when either is set
+// (then nothing else is looked at); else the first bundle of the usual places
+// of the Linux distributions and the BSDs; else the first of the usual
+// directories that holds certificates under OpenSSL's hashed names. Fails
+// naming every place looked at. Windows: the system's own store, which
+// Schannel reads itself (file and directory empty).
+struct CaStore {
+  std::string file;       // "" for none
+  std::string directory;  // "" for none
+  std::string shown;      // what it is, for people: paths and what named them
+};
+base::Result<CaStore> FindCaStore();
+
 }  // namespace platform

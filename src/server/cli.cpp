@@ -40,7 +40,9 @@ constexpr const char* kSettings =
     "Configuration keys, each overridden by its variable:\n"
     "  openapi.host     OPENAPI_HOST     base address, e.g. https://openapi.example.com\n"
     "  token_cache.key  TOKEN_CACHE_KEY  key of the token cache: 16, 24 or 32 bytes\n"
-    "  openapi.ca_file  OPENAPI_CA_FILE  optional PEM bundle of extra trusted CAs\n";
+    "  openapi.ca_file  OPENAPI_CA_FILE  optional PEM bundle of extra trusted CAs\n"
+    "  mcp.banner       MCP_BANNER       where the start-up line goes: stdout (default)\n"
+    "                                    or stderr, leaving stdout to MCP messages\n";
 
 // The name and version the server tells a client in its "initialize" answer,
 // asked of the assembled server so that the two can never disagree.

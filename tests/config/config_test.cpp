@@ -37,7 +37,7 @@ class ConfigStore : public ::testing::Test {
   }
   static void Clear() {
     for (const char* name : {"ORVANE_CONFIG", "OPENAPI_HOST", "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE",
-                             "OPENAPI_MAX_REPLY_BYTES"}) {
+                             "OPENAPI_MAX_REPLY_BYTES", "MCP_BANNER"}) {
       testsupport::UnsetEnv(name);
     }
   }
@@ -148,6 +148,41 @@ TEST_F(ConfigStore, ReplyLimitIsAWholeNumberOfBytesAboveZero) {
       ASSERT_FALSE(loaded);
       EXPECT_NE(loaded.error().find("max_reply_bytes"), std::string::npos) << loaded.error();
       EXPECT_NE(loaded.error().find("MAX_REPLY_BYTES"), std::string::npos) << loaded.error();
+    }
+  }
+}
+
+TEST_F(ConfigStore, BannerGoesToStdoutOrStderr) {
+  using Banner = config::Settings::Banner;
+  struct Case {
+    const char* name;
+    const char* file;              // ./config.toml; nullptr for none
+    const char* variable;          // MCP_BANNER; nullptr for unset
+    std::optional<Banner> banner;  // nullopt: start-up refused
+  } cases[] = {
+      {"default", nullptr, nullptr, Banner::kStdout},
+      {"file", "[mcp]\nbanner = \"stderr\"\n", nullptr, Banner::kStderr},
+      {"variable wins", "[mcp]\nbanner = \"stderr\"\n", "stdout", Banner::kStdout},
+      {"empty variable counts as unset", "[mcp]\nbanner = \"stderr\"\n", "", Banner::kStderr},
+      {"another word", nullptr, "none", std::nullopt},
+      {"case matters", nullptr, "STDERR", std::nullopt},
+      {"not a text in the file", "[mcp]\nbanner = 2\n", nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clear();
+    std::filesystem::remove(dir_ + "/config.toml");
+    if (c.file != nullptr) std::ofstream(dir_ + "/config.toml") << c.file;
+    if (c.variable != nullptr) testsupport::SetEnv("MCP_BANNER", c.variable);
+
+    base::Status loaded = config::Load();
+    if (c.banner) {
+      EXPECT_TRUE(loaded);
+      EXPECT_EQ(config::Current().banner, *c.banner);
+    } else {
+      ASSERT_FALSE(loaded);
+      EXPECT_NE(loaded.error().find("mcp.banner (variable MCP_BANNER)"), std::string::npos)
+          << loaded.error();
     }
   }
 }

@@ -126,8 +126,8 @@ TEST_F(CommandLine, CheckPassesOnAWorkingSetupAndLeavesATokenCached) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   const std::vector<std::string> names = {
-      "config file:", "application:",  "open API address:", "token cache key:",
-      "SOURCE_DIR:",  "access token:", "get_user_info:"};
+      "config file:",     "banner:",     "application:",  "open API address:", "CA store:",
+      "token cache key:", "SOURCE_DIR:", "access token:", "get_user_info:"};
   ASSERT_EQ(lines.size(), names.size()) << run.out;
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(lines[i].rfind("ok  ", 0), 0u) << lines[i];

@@ -108,6 +108,30 @@ TEST_F(Lifecycle, StopSignalWhileIdle) {
   }
 }
 
+// With the banner on standard error, standard output carries answers only,
+// from the first byte to the last; the two lines go to standard error as
+// they would have gone to standard output.
+TEST_F(Lifecycle, BannerOnStandardErrorLeavesStdoutToAnswers) {
+  auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_, {{"MCP_BANNER", "stderr"}});
+  ASSERT_EQ(server->Call(kPing), kPong);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  server->Signal(StopSignals().front());
+  EXPECT_EQ(server->Wait(), 0);
+  EXPECT_EQ(server->RemainingStdout(), "");
+  const std::string err = server->Stderr();
+  EXPECT_EQ(err.rfind(std::string(kBanner) + "\n", 0), 0u) << err;
+  EXPECT_NE(err.find("\nServer error: context canceled\n"), std::string::npos) << err;
+}
+
+TEST_F(Lifecycle, UnknownBannerSettingStopsTheStart) {
+  auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_, {{"MCP_BANNER", "both"}});
+  EXPECT_EQ(server->Wait(), 1);
+  EXPECT_EQ(server->RemainingStdout(), "");
+  EXPECT_TRUE(
+      IsLogLine(server->Stderr(),
+                R"(setting mcp\.banner \(variable MCP_BANNER\) must be "stdout" or "stderr")"));
+}
+
 TEST_F(Lifecycle, StopSignalDuringACallLetsTheCallFinish) {
   auto server = e2e::Spawn(ORVANE_MCP_TESTTOOLS_BINARY, dir_, e2e::ValidTokenEnv(dir_));
   ASSERT_EQ(server->ReadLine(), kBanner);
