@@ -44,11 +44,12 @@ std::string UnsupportedVersion(Incoming& request, const Json& requested) {
 }  // namespace
 
 bool IsModern(const Incoming& request) {
-  return request.params.meta.contains(kVersionKey);
+  // Most requests carry no _meta: no look-up, which would spell out the key, for them.
+  return request.params.meta && request.params.meta->contains(kVersionKey);
 }
 
 base::Status CheckModernMeta(Incoming& request) {
-  const Json& meta = request.params.meta;
+  const Json& meta = request.params.Meta();
   const Json& version = meta.at(kVersionKey);
   if (!version.is_string()) {
     return base::Fail(
@@ -100,7 +101,7 @@ Answer Listen(ServerCore& core, Incoming& request) {
 }
 
 Answer Cancelled(ServerCore& core, Incoming& notice) {
-  const Json& params = notice.params.rest;
+  const Json& params = notice.params.Rest();
   if (auto id = params.find("requestId"); params.is_object() && id != params.end()) {
     std::erase_if(core.listening, [&id](const auto& open) { return open.first == *id; });
   }
