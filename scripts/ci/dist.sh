@@ -35,6 +35,8 @@ ORVANE_MCP_BINARY="$work/orvane-mcp-aarch64" ./build/tests/e2e_tests --gtest_bri
 
 echo "== the npm launcher"
 node --test --test-reporter=tap tests/dist/launcher.test.mjs
+ORVANE_MCP_BINARY="$root/dist/orvane-mcp-linux-x86_64" \
+  node --test --test-reporter=tap tests/dist/launcher_server.test.mjs
 
 echo "== the npm packages and the bundle as hosts start them"
 bash tests/interop/run.sh install
