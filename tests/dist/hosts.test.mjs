@@ -12,7 +12,7 @@ import {
   mkdtempSync, readFileSync, readdirSync, readlinkSync, realpathSync, rmSync, statSync,
 } from 'node:fs';
 import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
+import { tmpdir, userInfo } from 'node:os';
 import { join, sep } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -141,8 +141,8 @@ test('every npm package: README, keywords and the fields npm and the registry sh
 });
 
 // The bundle, unpacked by the official CLI, as a host installs it.
-function unpackBundle() {
-  const dir = join(scratch, 'bundle');
+function unpackBundle(name = 'bundle') {
+  const dir = join(scratch, name);
   const mcpb = join(root, 'packaging/node_modules/@anthropic-ai/mcpb/dist/cli/cli.js');
   execFileSync(process.execPath, [mcpb, 'unpack', join(dist, 'orvane-mcp.mcpb'), dir]);
   return dir;
@@ -205,6 +205,44 @@ test('the bundle: executable bits kept, started by the bundle library\'s host co
       }
     }
   });
+
+// The Windows launch block, as the host code gives it on Windows, run under
+// wine (WINEPREFIX names a booted prefix; scripts/ci/dist.sh sets it up).
+const wine = process.env.WINEPREFIX;
+test('the bundle on Windows: cmd.exe runs its entry with only the four values, the token cache ' +
+  'then in %LOCALAPPDATA%\\orvane-mcp', { skip: !wine && 'WINEPREFIX is not set' }, async () => {
+  const dir = unpackBundle('bundle-windows');
+  const manifest = readJson(join(dir, 'manifest.json'));
+  const home = mkdtempSync(join(scratch, 'home-'));
+  const localAppData = join(wine, 'drive_c/users', userInfo().username, 'AppData/Local');
+  const cache = join(localAppData, 'orvane-mcp');
+  rmSync(cache, { recursive: true, force: true });
+  const realPlatform = Object.getOwnPropertyDescriptor(process, 'platform');
+  await runSession({
+    Client,
+    StdioClientTransport,
+    startAs: async ({ env }) => {
+      Object.defineProperty(process, 'platform', { value: 'win32' });
+      let launch;
+      try {
+        launch = await hostLaunch(`Z:${dir.replaceAll('/', '\\')}`, manifest, {
+          app_id: env.APP_ID, app_secret: env.APP_SECRET, token_cache_key: env.TOKEN_CACHE_KEY,
+          openapi_host: env.OPENAPI_HOST,
+        }, home);
+      } finally {
+        Object.defineProperty(process, 'platform', realPlatform);
+      }
+      assert.equal(launch.command, 'cmd.exe');
+      const wineEnv = Object.fromEntries(['WINEPREFIX', 'WINEDEBUG', 'WINEDLLOVERRIDES']
+        .filter((name) => process.env[name]).map((name) => [name, process.env[name]]));
+      return {
+        command: 'wine', args: [launch.command, ...launch.args],
+        env: { PATH: process.env.PATH, HOME: home, ...wineEnv, ...launch.env },
+      };
+    },
+  });
+  assert.ok(readdirSync(cache).includes('access_token.json'), `no token cache in ${cache}`);
+});
 
 test('the registry entry: valid against the registry schema, naming what dist/ holds', () => {
   const Ajv = fromPackaging('ajv');
