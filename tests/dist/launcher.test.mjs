@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { once } from 'node:events';
 import {
-  chmodSync, cpSync, existsSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync,
+  chmodSync, cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, symlinkSync,
+  writeFileSync,
 } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -205,5 +206,51 @@ test('SIGTERM and SIGINT sent to the launcher reach the server', { skip: !posixB
     const [code] = await once(child, 'close');
     assert.equal(out, `ready\ngot ${signal}\n`);
     assert.equal(code, 0);
+  }
+});
+
+// The Node.js versions the package supports that this machine has: its own
+// and the builds pinned by packaging/package.json (x64 Linux only).
+const nodes = [process.execPath, ...['18', '22', '24'].map((major) =>
+  fileURLToPath(new URL(`../../packaging/node_modules/node-${major}/bin/node`, import.meta.url)))]
+  .filter((path) => existsSync(path));
+
+test('every Node.js version at hand: the install step puts the binary in the launcher\'s place; ' +
+  'the launcher starts it with the same environment, by execve where Node.js has it',
+{ skip: !posixBuild }, (t) => {
+  for (const node of nodes) {
+    const version = spawnSync(node, ['--version'], { encoding: 'utf8' }).stdout.trim();
+    t.diagnostic(`Node.js ${version}`);
+    const execve = spawnSync(node, ['-p', 'typeof process.execve'], { encoding: 'utf8' })
+      .stdout.trim() === 'function';
+    // The server says its own pid and what the launcher told it.
+    const { launcher, server } = installWith((path) => {
+      writeFileSync(path, '#!/bin/sh\necho "$$ ${MCP_BANNER} ${ORVANE_MCP_LAUNCHER_PID:-none}"\n');
+      chmodSync(path, 0o755);
+    });
+    const started = spawnSync(node, [launcher], { encoding: 'utf8', env: userEnv });
+    assert.equal(started.status, 0, `${version}: ${started.stderr}`);
+    const [pid, banner, relay] = started.stdout.trim().split(' ');
+    assert.equal(banner, 'stderr', version);
+    if (execve) {
+      // The launcher became the server: one process, nothing to relay.
+      assert.equal(Number(pid), started.pid, version);
+      assert.equal(relay, 'none', version);
+    } else {
+      assert.notEqual(Number(pid), started.pid, version);
+      assert.equal(Number(relay), started.pid, version);
+    }
+
+    const step = join(launcher, '../../lib/install.js');
+    const npm = { ...userEnv, npm_config_user_agent: `npm/11.0.0 node/${version} linux x64` };
+    const kept = spawnSync(node, [step],
+      { encoding: 'utf8', env: { ...npm, npm_config_user_agent: 'pnpm/9.0.0' } });
+    assert.match(kept.stderr, /keeping the Node\.js launcher \(not installed by npm\)/, version);
+    assert.match(readFileSync(launcher, 'utf8'), /^#!\/usr\/bin\/env node/, version);
+    const replaced = spawnSync(node, [step], { encoding: 'utf8', env: npm });
+    assert.equal(replaced.status, 0, `${version}: ${replaced.stderr}`);
+    assert.equal(replaced.stderr, '', version);
+    assert.equal(readFileSync(launcher, 'utf8'), readFileSync(server, 'utf8'), version);
+    assert.ok(statSync(launcher).mode & 0o100, version);
   }
 });
