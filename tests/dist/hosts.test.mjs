@@ -18,6 +18,7 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { runSession } from '../interop/sdk_scenario.mjs';
+import { serverSettings, signalWhileCalling, startSlowOpenApi, stopAll } from './group_session.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const dist = process.env.ORVANE_DIST;
@@ -96,6 +97,25 @@ test('npx -y orvane-mcp installed without its install step: the Node.js launcher
       command: 'npx', args: ['-y', 'orvane-mcp'], cwd: keptLauncher, env: { ...hostEnv, ...env },
     }),
   });
+});
+
+// Ctrl-C in a terminal reaches every process of the foreground group: npm,
+// its shell, the launcher where it stayed, the server.
+test('npx -y orvane-mcp, one SIGINT to its process group (Ctrl-C in a terminal): the call in ' +
+  'flight is answered, with the install step and without', { skip: process.platform !== 'linux' },
+async () => {
+  const api = await startSlowOpenApi();
+  try {
+    for (const cwd of [prefix, npmInstall('prefix-no-scripts-signal', '--ignore-scripts')]) {
+      const { answer, stderr } = await signalWhileCalling(api, {
+        command: 'npx', args: ['-y', 'orvane-mcp'], cwd, env: { ...hostEnv, ...serverSettings(api) },
+      }, 'SIGINT');
+      assert.ok(answer?.result && !answer.result.isError, `${cwd}: ${JSON.stringify(answer)}\n${stderr}`);
+    }
+  } finally {
+    api.close();
+    stopAll();
+  }
 });
 
 test('npm install -g: the orvane-mcp command is the native binary, with no Node.js beside it',

@@ -4,17 +4,16 @@
 // outright. The open API is a small HTTP server here whose replies can be held
 // back, so that a call is in flight when the signal comes.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import { once } from 'node:events';
-import {
-  closeSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, writeSync,
-} from 'node:fs';
-import { createServer } from 'node:http';
+import { spawnSync } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+
+import {
+  initialize, initializedSession, serverSettings, signalWhileCalling, slowCall, startSlowOpenApi,
+  stopAll,
+} from './group_session.mjs';
 
 const binary = process.env.ORVANE_MCP_BINARY;
 assert.ok(binary, 'ORVANE_MCP_BINARY must name the server binary');
@@ -22,104 +21,18 @@ const launcher = fileURLToPath(new URL('../../packaging/npm/orvane-mcp/bin/orvan
   import.meta.url));
 const skip = process.platform !== 'linux';
 
-const scratch = mkdtempSync(join(tmpdir(), 'orvane-launcher-server-'));
-after(() => rmSync(scratch, { recursive: true, force: true }));
-
-// The open API: a token for anyone, and user_info answered `holdMs` after it
-// was asked for; `asked` resolves when the request is there.
 let api;
-let baseUrl;
-let holdMs = 0;
-let asked;
-let onAsked = () => {};
 before(async () => {
-  api = createServer((request, response) => {
-    const send = (body) => response.end(JSON.stringify(body));
-    if (request.url.startsWith('/open/v1/access_token')) {
-      send({ code: 0, msg: 'ok', data: { access_token: 't', expire_in: Math.floor(Date.now() / 1000) + 7200 } });
-      return;
-    }
-    onAsked();
-    const timer = setTimeout(() => send({ code: 0, msg: 'ok', data: { name: 'slow' } }), holdMs);
-    response.on('close', () => clearTimeout(timer));
-  });
-  api.listen(0, '127.0.0.1');
-  await once(api, 'listening');
-  baseUrl = `http://127.0.0.1:${api.address().port}`;
+  api = await startSlowOpenApi();
 });
-after(() => api.close());
-
-const request = (id, method, params = {}) => `${JSON.stringify({ jsonrpc: '2.0', id, method, params })}\n`;
-const initialize = request(1, 'initialize',
-  { protocolVersion: '2025-06-18', capabilities: {}, clientInfo: { name: 't', version: '1' } });
-const initialized = '{"jsonrpc":"2.0","method":"notifications/initialized"}\n';
-const slowCall = request(2, 'tools/call', { name: 'get_user_info', arguments: {} });
-
-function serverSettings() {
-  return {
-    PATH: process.env.PATH, APP_ID: 'a', APP_SECRET: 's', TOKEN_CACHE_KEY: '0123456789abcdef01234567',
-    OPENAPI_HOST: baseUrl, SOURCE_DIR: mkdtempSync(join(scratch, 'source-')),
-  };
-}
-
-// The launcher as the leader of a process group of its own, as a terminal
-// or a service manager starts it, talking MCP over pipes; `answers` holds
-// the JSON lines it printed (the banner may be among its lines or not).
-// Whatever a failed test left running goes with the file.
-const started = [];
 after(() => {
-  for (const child of started) {
-    try {
-      process.kill(-child.pid, 'SIGKILL');
-    } catch {
-      // the group has ended
-    }
-  }
+  api.close();
+  stopAll();
 });
 
-// Standard input is a FIFO this file holds open itself: Node closes the pipe
-// of a child that ended, which would end the server's input along with the
-// launcher and hide whether the server outlives it.
-function startLauncher(env = {}) {
-  const fifo = join(mkdtempSync(join(scratch, 'fifo-')), 'stdin');
-  assert.equal(spawnSync('mkfifo', [fifo]).status, 0);
-  let input = openSync(fifo, 'r+');
-  const endInput = () => {
-    if (input !== null) closeSync(input);
-    input = null;
-  };
-  const child = spawn(process.execPath, [launcher], {
-    detached: true,
-    cwd: scratch,
-    stdio: [input, 'pipe', 'pipe'],
-    env: { ...serverSettings(), ORVANE_MCP_BINARY: binary, ...env },
-  });
-  const session = {
-    child, answers: [], stderr: '',
-    write: (text) => writeSync(input, text),
-    endInput,
-  };
-  started.push(child);
-  child.stderr.on('data', (chunk) => (session.stderr += chunk));
-  const waiting = new Map();
-  createInterface({ input: child.stdout }).on('line', (line) => {
-    if (!line.startsWith('{')) return;
-    const message = JSON.parse(line);
-    session.answers.push(message);
-    waiting.get(message.id)?.(message);
-  });
-  session.answer = (id) => new Promise((resolve) => waiting.set(id, resolve));
-  session.closed = once(child, 'close').finally(endInput);
-  return session;
-}
-
-async function initializedSession() {
-  const session = startLauncher();
-  session.write(initialize);
-  await session.answer(1);
-  session.write(initialized);
-  return session;
-}
+const launch = () => ({
+  command: process.execPath, args: [launcher], env: { ...serverSettings(api), ORVANE_MCP_BINARY: binary },
+});
 
 // The server process the launcher started.
 function childOf(pid) {
@@ -150,27 +63,18 @@ const stopSignals = ['SIGINT', 'SIGTERM'];
 test('one stop signal to the process group: the call in flight is answered, then status 0',
   { skip, timeout: 60000 }, async () => {
     for (const signal of stopSignals) {
-      holdMs = 1000;
-      asked = new Promise((resolve) => (onAsked = resolve));
-      const session = await initializedSession();
-      const answered = session.answer(2);
-      session.write(slowCall);
-      await asked;
-      process.kill(-session.child.pid, signal);
-      const answer = await Promise.race([answered, session.closed.then(() => null)]);
+      const { answer, code, killedBy, stderr } = await signalWhileCalling(api, launch(), signal);
       assert.ok(answer?.result && !answer.result.isError, `${signal}: ${JSON.stringify(answer)}`);
       assert.match(answer.result.content[0].text, /"slow"/);
-      const [code, killedBy] = await session.closed;
-      assert.deepEqual({ code, killedBy }, { code: 0, killedBy: null }, `${signal}\n${session.stderr}`);
+      assert.deepEqual({ code, killedBy }, { code: 0, killedBy: null }, `${signal}\n${stderr}`);
     }
   });
 
 test('a second stop signal to the process group ends the server at once, by that signal',
   { skip, timeout: 60000 }, async () => {
     for (const signal of stopSignals) {
-      holdMs = 20000;
-      asked = new Promise((resolve) => (onAsked = resolve));
-      const session = await initializedSession();
+      const asked = api.hold(20000);
+      const session = await initializedSession(launch());
       session.write(slowCall);
       await asked;
       process.kill(-session.child.pid, signal);
@@ -188,7 +92,7 @@ test('a second stop signal to the process group ends the server at once, by that
   });
 
 test('SIGKILL to the launcher: the server does not outlive it', { skip, timeout: 30000 }, async (t) => {
-  const session = await initializedSession();
+  const session = await initializedSession(launch());
   const server = childOf(session.child.pid);
   assert.ok(server && running(server), 'the server runs as the launcher\'s child');
   const killedAt = Date.now();
@@ -209,10 +113,10 @@ test('a launcher that ended before the server asked to end with it: the server e
     const gone = spawnSync('sh', ['-c', 'echo $$'], { encoding: 'utf8' }).stdout.trim();
     const run = spawnSync(binary, [], {
       input: initialize,
-      cwd: scratch,
+      cwd: tmpdir(),
       encoding: 'utf8',
       timeout: 10000,
-      env: { ...serverSettings(), ORVANE_MCP_LAUNCHER_PID: gone },
+      env: { ...serverSettings(api), ORVANE_MCP_LAUNCHER_PID: gone },
     });
     assert.equal(run.status, 1, run.stderr);
     assert.equal(run.stdout.includes('"result"'), false, run.stdout);
