@@ -11,8 +11,9 @@ start=$(date +%s)
 
 # ensure_packages
 source scripts/lib/apt.sh
-# The empty-root test's chroot, namespaces, loopback and certificate hash too.
-ensure_packages qemu-user-static coreutils util-linux iproute2 openssl
+# The empty-root test's chroot, namespaces, loopback and certificate hash
+# too; wine runs the bundle's Windows entry (cmd.exe and the .exe).
+ensure_packages qemu-user-static coreutils util-linux iproute2 openssl wine wine64
 bash scripts/setup.sh
 bash scripts/dist.sh
 
@@ -41,9 +42,21 @@ bash tests/release/empty_root.sh dist/orvane-mcp-linux-aarch64 aarch64
 
 echo "== the npm launcher"
 node --test --test-reporter=tap tests/dist/launcher.test.mjs
+ORVANE_MCP_BINARY="$root/dist/orvane-mcp-linux-x86_64" \
+  node --test --test-reporter=tap tests/dist/launcher_server.test.mjs
 
 echo "== the npm packages and the bundle as hosts start them"
 bash tests/interop/run.sh install
+# The prefix of the Windows step (scripts/ci/windows.sh), booted if new.
+wine_version=$(dpkg-query -W -f='${Version}' wine64)
+export WINEPREFIX="${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/windows/wineprefix-$wine_version"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
+mkdir -p "$WINEPREFIX"
+if wineserver -p 2>/dev/null; then
+  trap 'rm -rf "$work"; wineserver -k 2>/dev/null || true' EXIT
+fi
+wine wineboot >/dev/null 2>&1
 ORVANE_DIST="$root/dist" ORVANE_MCP_BINARY="$root/dist/orvane-mcp-linux-x86_64" \
   ORVANE_FAKE_OPEN_API="$root/build/orvane-fake-open-api" \
   bash tests/interop/run.sh test ../dist/hosts.test.mjs

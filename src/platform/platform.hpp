@@ -43,6 +43,10 @@ void ClaimStandardStreams();
 // Stop signals (SIGINT, SIGTERM): after Install, the first one does not end
 // the process; it makes StopRequested() true and wakes ReadStdin. A second
 // one ends the process at once (POSIX: by that signal; Windows: status 130).
+// POSIX, started by the npm launcher (ORVANE_MCP_LAUNCHER_PID names it, and
+// it is the parent): a signal it relays and the same one from the process
+// group count once, and the server ends when the launcher does (Linux: the
+// parent's death signal; a launcher already gone ends the server here).
 void InstallStopSignals();
 bool StopRequested();
 
