@@ -1,7 +1,8 @@
 // A reply's header lines and body through the callbacks libcurl hands them
 // to, as one hop receives them: the body never passes the limit, a body
 // taken as it is arrives byte for byte, a decoded one as the decoder gives
-// it, and a refusal's text quotes nothing but a coding name.
+// it, a redirect's not at all, and a refusal's text quotes nothing but a
+// coding name.
 //
 // Input: byte 0 and 1 pick the limit, byte 2 seeds the body's piece sizes;
 // then header lines, each ending in '\n', up to an empty one; the rest is
@@ -74,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(reply.body.size() <= limit);
   }
   if (!going || !reply.BodyUsable()) return 0;
-  std::string expected(body);
+  // A redirect's body is thrown away: the next hop's is the reply.
+  std::string expected(reply.redirect ? std::string_view() : body);
   if (reply.decode) {
     common::http::BrotliDecoder whole;
     expected.clear();
