@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!going || !reply.BodyUsable()) return 0;
   // A redirect's body is thrown away: the next hop's is the reply.
   std::string expected(reply.redirect ? std::string_view() : body);
-  if (reply.decode) {
+  if (reply.decode && !reply.redirect) {
     common::http::BrotliDecoder whole;
     expected.clear();
     Require(static_cast<bool>(whole.Decode(body, expected, limit)));

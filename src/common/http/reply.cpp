@@ -53,6 +53,7 @@ bool EndHeaders(ReplyReceiver& reply) {
   if (reply.status >= 100 && reply.status < 200) return true;  // interim; the real one follows
   reply.headers_done = true;
   reply.redirect = IsFollowedRedirect(reply.status) && reply.location.has_value();
+  reply.decode = false;
   if (!reply.redirect && reply.expects_body && reply.content_encoding) {
     base::Result<bool> brotli = BrotliCoded(*reply.content_encoding);
     if (!brotli) {
