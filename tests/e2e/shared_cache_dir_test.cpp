@@ -20,6 +20,7 @@
 #include "e2e/token_servers_fixture.hpp"
 #include "platform/platform.hpp"
 #include "support/fake_open_api.hpp"
+#include "support/portable.hpp"
 
 namespace e2e {
 namespace {
@@ -124,6 +125,9 @@ struct StalledRound {
 // the last to write kept its token, rarely the one issued last, which an
 // open API that revokes older tokens would be the only one to take.
 TEST_F(SharedCacheDir, WaitersGivingUpOnAStalledHolderEndWithTheTokenIssuedLast) {
+  // The stalled holder is this process's lock, which wine's own file locks
+  // do not see: there the servers would never wait.
+  SKIP_UNDER_WINE("the test's lock is not one a Windows program sees");
   constexpr int kRounds = 9, kWaiters = 4;
   const std::int64_t expire_in = std::time(nullptr) + 7200;
   std::vector<std::unique_ptr<StalledRound>> rounds;
