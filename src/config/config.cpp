@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "config/setting_kinds.hpp"
 #include "platform/platform.hpp"
 
 namespace config {
@@ -91,6 +92,7 @@ base::Result<std::string> LoadStore() {
          << err.source().begin.line << ", column " << err.source().begin.column << ")";
     return base::Fail(line.str());
   }
+  if (base::Status kinds = CheckKinds(g_store, path); !kinds) return base::Fail(kinds.error());
   return path;
 }
 

@@ -40,7 +40,9 @@ const Settings& Current();
 // and the store; config_file names the file read, so whoever shows it shows
 // the one the settings came from. Fails with the error line for a named file that is missing, a
 // file that cannot be read (not a regular file, larger than 1 MiB), a file
-// that is not valid TOML (a key of 64 parts or more among it), or a reply
+// that is not valid TOML (a key of 64 parts or more among it), a setting
+// whose value in the file is of another TOML type than its row of
+// kSettingKinds says (setting_kinds.hpp), or a reply
 // limit that is not a whole number of bytes from 1 to kMostMaxReplyBytes;
 // nothing else fails.
 base::Status Load();

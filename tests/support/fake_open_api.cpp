@@ -337,6 +337,7 @@ void FakeOpenApi::Impl::Handle(const httplib::Request& request, httplib::Respons
     response.set_content(kNotFoundPage, "text/html; charset=utf-8");
     return;
   }
+  if (reply->per_request) reply->per_request(*reply);
   if (reply->delay.count() > 0 && !Wait(reply->delay)) {
     response.status = 503;
     return;
