@@ -16,7 +16,7 @@ CallToolRequest ToolCallOf(Incoming& request) {
   CallToolRequest call;
   call.name = std::move(request.params.name);
   call.arguments = std::move(request.params.arguments);
-  call.meta = std::move(request.params.meta);
+  if (request.params.meta) call.meta = std::move(*request.params.meta);
   return call;
 }
 
@@ -102,11 +102,11 @@ Answer ListResourceTemplates(ServerCore& core, Incoming& request) {
 Answer ReadResource(ServerCore&, Incoming& request) {
   return ErrorAnswer(request, jsonrpc::kResourceNotFound,
                      "handler not found for resource URI '" +
-                         TextMember(request.params.rest, "uri") + "': resource not found");
+                         TextMember(request.params.Rest(), "uri") + "': resource not found");
 }
 
 Answer SetLevel(ServerCore& core, Incoming& request) {
-  const Json& level = Member(request.params.rest, "level");
+  const Json& level = Member(request.params.Rest(), "level");
   if (level.is_null()) {
     return ErrorAnswer(request, jsonrpc::kInvalidParams,
                        "missing logging level: expected one of " + LoggingLevelList());
@@ -121,7 +121,7 @@ Answer SetLevel(ServerCore& core, Incoming& request) {
 }
 
 Answer ListTools(ServerCore& core, Incoming& request) {
-  const std::string cursor = TextMember(request.params.rest, "cursor");
+  const std::string cursor = TextMember(request.params.Rest(), "cursor");
   if (cursor.empty()) {
     return ResultAnswer(core, request, core.tools.List(request.era, true), Keeping::kPublicHour);
   }
