@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "config/setting_kinds.hpp"
 #include "platform/platform.hpp"
 #include "platform/upload_file.hpp"
 
@@ -92,6 +93,7 @@ base::Result<std::string> LoadStore() {
          << err.source().begin.line << ", column " << err.source().begin.column << ")";
     return base::Fail(line.str());
   }
+  if (base::Status kinds = CheckKinds(g_store, path); !kinds) return base::Fail(kinds.error());
   return path;
 }
 
@@ -123,28 +125,39 @@ base::Result<std::uint64_t> LookupByteCount(const std::string& dotted_key, std::
   return count;
 }
 
-// The upload folders: the variable, or the file's array of texts or one
-// text, a text split at the system's path-list separator.
-base::Result<std::vector<std::string>> LookupUploadRoots() {
-  const std::string key = Settings::kUploadRootsKey;
+// "stdout" or "stderr" from the environment or the file; stdout when unset.
+base::Result<Settings::Banner> LookupBanner() {
+  const char* key = Settings::kBannerKey;
   const std::string variable = EnvNameFor(key);
-  if (std::string text = platform::GetEnv(variable.c_str()); !text.empty()) {
+  std::string text = platform::GetEnv(variable.c_str());
+  if (text.empty()) {
+    const toml::node* node = g_store.at_path(key).node();
+    if (node == nullptr) return Settings::Banner::kStdout;
+    if (const auto* string = node->as_string()) text = string->get();
+  }
+  if (text == "stdout") return Settings::Banner::kStdout;
+  if (text == "stderr") return Settings::Banner::kStderr;
+  return base::Fail("setting " + std::string(key) + " (variable " + variable +
+                    ") must be \"stdout\" or \"stderr\"");
+}
+
+// The upload folders: the variable, or the file's one text (both split at
+// the system's path-list separator) or array of texts; the file's types are
+// held to their row of kSettingKinds before this.
+std::vector<std::string> LookupUploadRoots() {
+  const std::string key = Settings::kUploadRootsKey;
+  if (std::string text = platform::GetEnv(EnvNameFor(key).c_str()); !text.empty()) {
     return platform::SplitPathList(text);
   }
   const toml::node* node = g_store.at_path(key).node();
-  if (node == nullptr) return std::vector<std::string>{};
+  if (node == nullptr) return {};
   if (const auto* text = node->as_string()) return platform::SplitPathList(text->get());
-  const auto* array = node->as_array();
-  bool all_texts = array != nullptr;
   std::vector<std::string> roots;
-  for (std::size_t i = 0; all_texts && i < array->size(); ++i) {
-    const auto* text = array->get(i)->as_string();
-    all_texts = text != nullptr;
-    if (all_texts && !text->get().empty()) roots.push_back(text->get());
-  }
-  if (!all_texts) {
-    return base::Fail("setting " + key + " (variable " + variable +
-                      ") must be a folder, or an array of folders");
+  if (const auto* array = node->as_array()) {
+    for (const toml::node& item : *array) {
+      const auto* text = item.as_string();
+      if (text != nullptr && !text->get().empty()) roots.push_back(text->get());
+    }
   }
   return roots;
 }
@@ -173,9 +186,10 @@ base::Status Load() {
                       Settings::kMostUploadMaxBytes);
   if (!upload_cap) return base::Fail(upload_cap.error());
   g_settings.upload_max_bytes = upload_cap.value();
-  base::Result<std::vector<std::string>> roots = LookupUploadRoots();
-  if (!roots) return base::Fail(roots.error());
-  g_settings.upload_roots = std::move(roots).value();
+  g_settings.upload_roots = LookupUploadRoots();
+  base::Result<Settings::Banner> banner = LookupBanner();
+  if (!banner) return base::Fail(banner.error());
+  g_settings.banner = banner.value();
   return base::Ok{};
 }
 
@@ -184,6 +198,8 @@ std::string Lookup(const std::string& dotted_key) {
   // silently blank a value the file provides.
   if (std::string value = platform::GetEnv(EnvNameFor(dotted_key).c_str()); !value.empty())
     return value;
+  // Most hosts pass settings in the environment alone: no file to walk.
+  if (g_store.empty()) return {};
   if (auto value = g_store.at_path(dotted_key).value<std::string>()) return *value;
   return {};
 }

@@ -10,6 +10,11 @@ namespace config {
 
 // Start-up settings: filled once by Load, read-only afterwards.
 struct Settings {
+  // Where the start-up banner and the closing "Server error" line go
+  // (kBannerKey): standard output as ever, or standard error for hosts that
+  // take nothing but MCP messages on standard output.
+  enum class Banner { kStdout, kStderr };
+
   std::string app_id;
   std::string app_secret;
   std::string source_dir;
@@ -18,6 +23,7 @@ struct Settings {
   std::string config_file;       // the file the store was read from; "" when none
   // Largest open API reply taken, decoded (kMaxReplyBytesKey).
   std::uint64_t open_api_max_reply_bytes = kDefaultMaxReplyBytes;
+  Banner banner = Banner::kStdout;
 
   // Folders whose files the upload tool may send (kUploadRootsKey), as
   // written; the first also takes relative paths. Empty: no upload tool.
@@ -26,6 +32,7 @@ struct Settings {
   std::uint64_t upload_max_bytes = kDefaultUploadMaxBytes;
 
   static constexpr const char* kMaxReplyBytesKey = "openapi.max_reply_bytes";
+  static constexpr const char* kBannerKey = "mcp.banner";
   static constexpr const char* kUploadRootsKey = "upload.roots";
   static constexpr const char* kUploadMaxBytesKey = "upload.max_bytes";
 
@@ -46,10 +53,11 @@ const Settings& Current();
 // and the store; config_file names the file read, so whoever shows it shows
 // the one the settings came from. Fails with the error line for a named file that is missing, a
 // file that cannot be read (not a regular file, larger than 1 MiB), a file
-// that is not valid TOML (a key of 64 parts or more among it), a reply
-// limit that is not a whole number of bytes from 1 to kMostMaxReplyBytes, an
-// upload size cap that is not one from 1 to kMostUploadMaxBytes, or upload
-// folders that are neither a text nor an array of texts; nothing else fails.
+// that is not valid TOML (a key of 64 parts or more among it), a setting
+// whose value in the file is of another TOML type than its row of
+// kSettingKinds says (setting_kinds.hpp), a reply limit that is not a whole
+// number of bytes from 1 to kMostMaxReplyBytes, or an upload size cap that is
+// not one from 1 to kMostUploadMaxBytes; nothing else fails.
 base::Status Load();
 
 // Dotted-key lookup; the environment variable made of the key upper-cased with

@@ -26,11 +26,20 @@ constexpr auto kAbandonedGrace = std::chrono::seconds(3);
 
 struct Queued {
   std::string line;
-  Json id;  // null for a notification
+  std::optional<Json> id;  // read when a cancellation asks; null for a notification
 };
 
 bool Names(const Json& id, const Json& named) {
   return !id.is_null() && id == named;
+}
+
+// Whether a line may be a ping or a cancellation, which are taken at once;
+// every other line only waits its turn, unread. A method written with
+// escapes is read in full.
+bool MayBeUrgent(std::string_view line) {
+  return line.find('\\') != std::string_view::npos ||
+         line.find(R"("ping")") != std::string_view::npos ||
+         line.find("notifications/cancelled") != std::string_view::npos;
 }
 
 }  // namespace
@@ -53,8 +62,8 @@ struct CallDesk::Impl : std::enable_shared_from_this<CallDesk::Impl> {
   std::shared_ptr<Control> in_hand;
   Json in_hand_id;
   // A queued line the worker is serving: a cancellation naming it stops the
-  // long call it may turn into.
-  std::optional<Json> serving;
+  // long call it may turn into. The worker only reads its line.
+  std::optional<Queued> serving;
   bool serving_cancelled = false;
   Interruption ending = Interruption::kNone;  // given to every call begun from now on
   std::optional<std::string> failure;
@@ -77,6 +86,8 @@ struct CallDesk::Impl : std::enable_shared_from_this<CallDesk::Impl> {
   void WriteLocked(std::string line);
   void SettleIfIdle();
   void Cancel(const Json& id, std::string_view line);
+  // The id of a line taken unread, read now.
+  const Json& IdOf(Queued& item) const;
   void EnsureWorker();
   void Finish(Lock& lock);
 };
@@ -160,8 +171,6 @@ bool CallDesk::Impl::RunNext(Lock& lock) {
   next.reset();
   auto control = std::make_shared<Control>(*this, call);
   control->Interrupt(ending);
-  if (serving_cancelled) control->Interrupt(Interruption::kCancelled);
-  serving_cancelled = false;
   in_hand = control;
   in_hand_id = call.id;
   lock.unlock();
@@ -183,22 +192,20 @@ bool CallDesk::Impl::RunNext(Lock& lock) {
 }
 
 void CallDesk::Impl::ServeQueued(Lock& lock) {
-  Queued item = std::move(queue.front());
+  serving = std::move(queue.front());
   queue.pop_front();
-  serving = item.id;
   serving_cancelled = false;
+  const std::string_view line = serving->line;
   lock.unlock();
   std::optional<LongCall> deferred;
-  Answer answer = server.HandleLine(item.line, {}, &deferred);
+  Answer answer = server.HandleLine(line, {}, &deferred);
   lock.lock();
   serving.reset();
+  // A cancellation of a line served in line came too late for it.
+  const bool cancelled = std::exchange(serving_cancelled, false);
   if (deferred) {
     // Begun by this thread next, unless it was cancelled before it began.
-    if (serving_cancelled) {
-      serving_cancelled = false;
-    } else {
-      next = std::move(deferred);
-    }
+    if (!cancelled) next = std::move(deferred);
     return;
   }
   if (answer) WriteLocked(std::move(*answer));
@@ -232,12 +239,17 @@ void CallDesk::Impl::Cancel(const Json& id, std::string_view line) {
     SettleIfIdle();
     return;
   }
-  if (serving && Names(id, *serving)) {
+  if (serving && Names(id, IdOf(*serving))) {
     serving_cancelled = true;
     return;
   }
-  auto queued = std::find_if(queue.begin(), queue.end(),
-                             [&id](const Queued& item) { return Names(id, item.id); });
+  if (next && Names(id, next->id)) {  // handed over, not begun: it never will be
+    next.reset();
+    SettleIfIdle();
+    return;
+  }
+  auto queued =
+      std::find_if(queue.begin(), queue.end(), [&](Queued& item) { return Names(id, IdOf(item)); });
   if (queued != queue.end()) {
     queue.erase(queued);
     SettleIfIdle();
@@ -248,6 +260,11 @@ void CallDesk::Impl::Cancel(const Json& id, std::string_view line) {
   queue.push_back({std::string(line), nullptr});
   EnsureWorker();
   work.notify_all();
+}
+
+const Json& CallDesk::Impl::IdOf(Queued& item) const {
+  if (!item.id) item.id = server.Peek(item.line).id;
+  return *item.id;
 }
 
 void CallDesk::Impl::EnsureWorker() {
@@ -267,21 +284,27 @@ void CallDesk::Impl::Finish(Lock& lock) {
   // The process ends after this: the threads of cancelled calls must not
   // still be inside it, if they can help it.
   settled.wait_for(lock, kAbandonedGrace, [this] { return abandoned == 0; });
+  ending = Interruption::kNone;  // the desk may serve another input
 }
 
-CallDesk::CallDesk(Server& server, Writer write)
-    : impl_(std::make_shared<Impl>(server, std::move(write))) {}
+CallDesk::CallDesk(Server& server, Writer write) : server_(server), write_(std::move(write)) {}
 
 // The threads keep the desk; they wait for work that never comes.
 CallDesk::~CallDesk() = default;
 
-bool CallDesk::Busy() const {
-  return impl_->busy.load(std::memory_order_acquire);
+CallDesk::Impl& CallDesk::Made() {
+  if (!impl_) {
+    impl_ = std::make_shared<Impl>(server_, write_);
+    busy_ = &impl_->busy;
+  }
+  return *impl_;
 }
 
 bool CallDesk::Offer(std::string_view line) {
   Impl& desk = *impl_;
-  const Server::LinePeek peek = desk.server.Peek(line);
+  Server::LinePeek peek;
+  const bool urgent = MayBeUrgent(line);
+  if (urgent) peek = desk.server.Peek(line);
   Lock lock(desk.mutex);
   if (!desk.busy.load()) return false;
   switch (peek.kind) {
@@ -298,7 +321,8 @@ bool CallDesk::Offer(std::string_view line) {
       desk.Cancel(peek.cancelled, line);
       return true;
     case Server::LinePeek::Kind::kOther:
-      desk.queue.push_back({std::string(line), peek.id});
+      desk.queue.push_back(
+          {std::string(line), urgent ? std::optional<Json>(peek.id) : std::nullopt});
       desk.EnsureWorker();
       desk.work.notify_all();
       return true;
@@ -307,7 +331,7 @@ bool CallDesk::Offer(std::string_view line) {
 }
 
 void CallDesk::Start(LongCall call) {
-  Impl& desk = *impl_;
+  Impl& desk = Made();
   Lock lock(desk.mutex);
   desk.next = std::move(call);
   desk.busy.store(true);
@@ -316,6 +340,7 @@ void CallDesk::Start(LongCall call) {
 }
 
 void CallDesk::EndOfInput() {
+  if (!impl_) return;
   Impl& desk = *impl_;
   Lock lock(desk.mutex);
   desk.ending = std::max(desk.ending, Interruption::kInputEnded);
@@ -324,6 +349,7 @@ void CallDesk::EndOfInput() {
 }
 
 void CallDesk::Stop() {
+  if (!impl_) return;
   Impl& desk = *impl_;
   Lock lock(desk.mutex);
   desk.ending = Interruption::kStopSignal;
@@ -334,6 +360,7 @@ void CallDesk::Stop() {
 }
 
 base::Status CallDesk::Failure() const {
+  if (!impl_) return base::Ok{};
   Lock lock(impl_->mutex);
   if (impl_->failure) return base::Fail(*impl_->failure);
   return base::Ok{};

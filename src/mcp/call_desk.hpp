@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,7 +33,9 @@ class CallDesk {
 
   // Whether a call is in hand or lines wait behind one. Cheap: the loop asks
   // before every line.
-  [[nodiscard]] bool Busy() const;
+  [[nodiscard]] bool Busy() const {
+    return busy_ != nullptr && busy_->load(std::memory_order_acquire);
+  }
   // A line read while busy: taken (answered, applied or queued), or false
   // when the desk went idle meanwhile and the loop serves the line itself.
   bool Offer(std::string_view line);
@@ -52,7 +55,14 @@ class CallDesk {
 
  private:
   struct Impl;
-  std::shared_ptr<Impl> impl_;  // a cancelled call's thread keeps it until its end
+  Impl& Made();
+
+  Server& server_;
+  Writer write_;
+  // Made with the first long call: a session without one pays nothing for it.
+  // Its threads keep it as long as the process runs.
+  std::shared_ptr<Impl> impl_;
+  const std::atomic<bool>* busy_ = nullptr;
 };
 
 }  // namespace mcp

@@ -1,4 +1,4 @@
-#include "mcp/json_rpc.hpp"
+#include "mcp/line_read.hpp"
 
 #include <algorithm>
 #include <string>
@@ -6,6 +6,8 @@
 #include "base/ascii.hpp"
 #include "base/json_nesting.hpp"
 #include "base/json_read.hpp"
+#include "mcp/answer_line.hpp"
+#include "mcp/json_rpc.hpp"
 
 namespace mcp::jsonrpc {
 namespace {

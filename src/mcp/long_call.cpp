@@ -3,7 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "mcp/json_rpc.hpp"
+#include "mcp/answer_line.hpp"
+#include "mcp/json_text.hpp"
 
 namespace mcp {
 namespace {

@@ -1,5 +1,6 @@
 #include "mcp/base64.hpp"
 #include "mcp/json_rpc.hpp"
+#include "mcp/json_text.hpp"
 #include "mcp/logging_levels.hpp"
 #include "mcp/long_call.hpp"
 #include "mcp/request_shape.hpp"
@@ -10,25 +11,28 @@ namespace {
 
 constexpr const char* kProtocolVersion = "2024-11-05";
 
-// The call the params ask for; their arguments and _meta move into it.
+// The call the params ask for; their name, arguments and _meta move into it.
 CallToolRequest ToolCallOf(Incoming& request) {
   CallToolRequest call;
-  if (jsonrpc::PlainRequest* plain = request.plain) {
-    call.name = plain->name;
-    call.arguments = std::move(plain->arguments);
-    if (plain->meta) call.meta = std::move(*plain->meta);
-    return call;
-  }
-  call.name = TextMember(request.params, "name");
-  if (request.params.is_object()) {
-    auto arguments = request.params.find("arguments");
-    if (arguments != request.params.end() && !arguments->is_null()) {
-      call.arguments = std::move(*arguments);
-    }
-    auto meta = request.params.find("_meta");
-    if (meta != request.params.end()) call.meta = std::move(*meta);
-  }
+  call.name = std::move(request.params.name);
+  call.arguments = std::move(request.params.arguments);
+  if (request.params.meta) call.meta = std::move(*request.params.meta);
   return call;
+}
+
+// {"content":[{"type":"text","text":…},…]} and "isError":true when set.
+std::string ToolResultText(const CallToolResult& result) {
+  std::string out = R"({"content":[)";
+  for (const TextContent& item : result.content) {
+    if (out.back() == '}') out += ',';
+    out += R"({"type":"text","text":)";
+    jsonrpc::AppendJsonString(out, item.text);
+    out += '}';
+  }
+  out += ']';
+  if (result.is_error) out += R"(,"isError":true)";
+  out += '}';
+  return out;
 }
 
 // The call as one that runs off the reading loop; it answers like one run
@@ -39,18 +43,17 @@ LongCall Deferred(ServerCore& core, Incoming& request, CallToolRequest call) {
   deferred.id = Json::parse(request.id_text, nullptr, false);
   deferred.progress_token = ProgressTokenOf(call.meta);
   deferred.tools = &core.tools;
-  deferred.run = [&core, call = std::move(call), modern = request.modern,
+  deferred.run = [&core, call = std::move(call), era = request.era,
                   id_text = deferred.id_text](CallControl& control) mutable -> Answer {
     if (control.Interrupted() == Interruption::kCancelled) return std::nullopt;
     call.control = &control;
-    ToolResponse response = core.tools.Call(std::move(call));
+    const ToolResponse response = core.tools.Call(std::move(call));
     if (control.Interrupted() == Interruption::kCancelled) return std::nullopt;
     Incoming answered;
     answered.id_text = id_text;
-    answered.modern = modern;
-    if (modern) answered.era_tail = core.era_tail;
-    if (response.error) return ErrorAnswer(answered, jsonrpc::kInternalError, *response.error);
-    return ResultAnswer(answered, ToolResultText(response.result.value_or(CallToolResult{})));
+    answered.era = era;
+    if (!response) return ErrorAnswer(answered, jsonrpc::kInternalError, response.error());
+    return ResultAnswer(core, answered, ToolResultText(response.value()));
   };
   return deferred;
 }
@@ -77,33 +80,33 @@ Answer Initialize(ServerCore& core, Incoming& request) {
   result += R"(},"serverInfo":)";
   result += core.server_info;
   result += '}';
-  return ResultAnswer(request, result);
+  return ResultAnswer(core, request, result);
 }
 
-Answer Ping(ServerCore&, Incoming& request) {
-  return ResultAnswer(request, "{}");
+Answer Ping(ServerCore& core, Incoming& request) {
+  return ResultAnswer(core, request, "{}");
 }
 
 Answer NoPrompts(ServerCore&, Incoming& request) {
   return ErrorAnswer(request, jsonrpc::kMethodNotFound, "prompts not supported");
 }
 
-Answer ListResources(ServerCore&, Incoming& request) {
-  return ResultAnswer(request, R"({"resources":[]})");
+Answer ListResources(ServerCore& core, Incoming& request) {
+  return ResultAnswer(core, request, R"({"resources":[]})");
 }
 
-Answer ListResourceTemplates(ServerCore&, Incoming& request) {
-  return ResultAnswer(request, R"({"resourceTemplates":[]})");
+Answer ListResourceTemplates(ServerCore& core, Incoming& request) {
+  return ResultAnswer(core, request, R"({"resourceTemplates":[]})");
 }
 
 Answer ReadResource(ServerCore&, Incoming& request) {
   return ErrorAnswer(request, jsonrpc::kResourceNotFound,
-                     "handler not found for resource URI '" + TextMember(request.params, "uri") +
-                         "': resource not found");
+                     "handler not found for resource URI '" +
+                         TextMember(request.params.Rest(), "uri") + "': resource not found");
 }
 
-Answer SetLevel(ServerCore&, Incoming& request) {
-  const Json& level = Member(request.params, "level");
+Answer SetLevel(ServerCore& core, Incoming& request) {
+  const Json& level = Member(request.params.Rest(), "level");
   if (level.is_null()) {
     return ErrorAnswer(request, jsonrpc::kInvalidParams,
                        "missing logging level: expected one of " + LoggingLevelList());
@@ -114,15 +117,18 @@ Answer SetLevel(ServerCore&, Incoming& request) {
         request, jsonrpc::kInvalidParams,
         "invalid logging level \"" + name + "\": expected one of " + LoggingLevelList());
   }
-  return ResultAnswer(request, "{}");
+  return ResultAnswer(core, request, "{}");
 }
 
 Answer ListTools(ServerCore& core, Incoming& request) {
-  const std::string cursor = TextMember(request.params, "cursor");
-  if (cursor.empty()) return ResultAnswer(request, core.tools.List(request.modern, true));
+  const std::string cursor = TextMember(request.params.Rest(), "cursor");
+  if (cursor.empty()) {
+    return ResultAnswer(core, request, core.tools.List(request.era, true), Keeping::kPublicHour);
+  }
   base::Result<std::string> after = DecodeBase64(cursor);
   if (!after) return ErrorAnswer(request, jsonrpc::kInvalidParams, after.error());
-  return ResultAnswer(request, core.tools.List(request.modern, false, after.value()));
+  return ResultAnswer(core, request, core.tools.List(request.era, false, after.value()),
+                      Keeping::kPublicHour);
 }
 
 Answer CallTool(ServerCore& core, Incoming& request) {
@@ -134,13 +140,17 @@ Answer CallTool(ServerCore& core, Incoming& request) {
   }
   // The modern era must leave a cancelled call unanswered, so the loop has to
   // go on reading while any call runs; in the legacy era only long ones do.
-  if (request.deferred != nullptr && (request.modern || tool->long_running)) {
+  if (request.deferred != nullptr && (request.era == Era::kModern || tool->long_running)) {
     *request.deferred = Deferred(core, request, std::move(call));
     return std::nullopt;
   }
-  ToolResponse response = core.tools.Call(std::move(call));
-  if (response.error) return ErrorAnswer(request, jsonrpc::kInternalError, *response.error);
-  return ResultAnswer(request, ToolResultText(response.result.value_or(CallToolResult{})));
+  const ToolResponse response = core.tools.Call(std::move(call));
+  if (!response) return ErrorAnswer(request, jsonrpc::kInternalError, response.error());
+  return ResultAnswer(core, request, ToolResultText(response.value()));
+}
+
+Answer Ignored(ServerCore&, Incoming&) {
+  return std::nullopt;
 }
 
 }  // namespace mcp

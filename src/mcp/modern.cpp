@@ -1,4 +1,9 @@
+#include <algorithm>
+#include <array>
+
+#include "mcp/answer_line.hpp"
 #include "mcp/json_rpc.hpp"
+#include "mcp/json_text.hpp"
 #include "mcp/logging_levels.hpp"
 #include "mcp/request_shape.hpp"
 #include "mcp/server_core.hpp"
@@ -11,6 +16,15 @@ constexpr const char* kVersionKey = "io.modelcontextprotocol/protocolVersion";
 constexpr const char* kCapabilitiesKey = "io.modelcontextprotocol/clientCapabilities";
 constexpr const char* kClientInfoKey = "io.modelcontextprotocol/clientInfo";
 constexpr const char* kLogLevelKey = "io.modelcontextprotocol/logLevel";
+// The era's request keys: any of them makes a request modern, and then the
+// required ones must be there. Its other keys (a notification's
+// subscriptionId) and extensions' keys under the same prefix do not.
+constexpr std::array<const char*, 4> kRequestKeys = {kVersionKey, kCapabilitiesKey, kClientInfoKey,
+                                                     kLogLevelKey};
+
+// Subscriptions in hand at once; each is held until it is cancelled or the
+// input ends, so a host that never cancels cannot grow them without end.
+constexpr std::size_t kMaxListening = 1024;
 
 // What a model should know beyond the tool descriptions: which calls start
 // long jobs, how to follow them, and what an upload address is for.
@@ -24,14 +38,6 @@ constexpr std::string_view kInstructions =
     "address: the host must upload the file there itself with an HTTP PUT, then pass the "
     "returned address or id to the tool that needs the material. delete_* tools cannot be "
     "undone. Every call spends the account's quota; get_user_duration shows what is left.";
-
-const Json& MetaOf(const Incoming& request) {
-  static const Json absent;
-  if (const jsonrpc::PlainRequest* plain = request.plain)
-    return plain->meta ? *plain->meta : absent;
-  const Json& meta = Member(request.params, "_meta");
-  return meta.is_object() ? meta : absent;
-}
 
 std::string Refused(Incoming& request, std::string_view message) {
   return ErrorAnswer(request, jsonrpc::kInvalidParams, message);
@@ -50,14 +56,21 @@ std::string UnsupportedVersion(Incoming& request, const Json& requested) {
 }  // namespace
 
 bool IsModern(const Incoming& request) {
-  // Most lines are plain and carry no _meta: no look-up for them.
-  if (request.plain != nullptr && !request.plain->meta) return false;
-  return MetaOf(request).contains(kVersionKey);
+  // Most requests carry no _meta: no look-up for them.
+  if (!request.params.meta) return false;
+  const Json& meta = *request.params.meta;
+  return std::any_of(kRequestKeys.begin(), kRequestKeys.end(),
+                     [&meta](const char* key) { return meta.contains(key); });
 }
 
 base::Status CheckModernMeta(Incoming& request) {
-  const Json& meta = MetaOf(request);
-  const Json& version = meta.at(kVersionKey);
+  const Json& meta = request.params.Meta();
+  auto found = meta.find(kVersionKey);
+  if (found == meta.end()) {
+    return base::Fail(Refused(
+        request, std::string("missing _meta field ") + kVersionKey + ": expected a string"));
+  }
+  const Json& version = *found;
   if (!version.is_string()) {
     return base::Fail(
         Refused(request, std::string("invalid _meta: ") + kVersionKey + " must be a string"));
@@ -95,21 +108,35 @@ Answer Discover(ServerCore& core, Incoming& request) {
     jsonrpc::AppendJsonString(
         result, std::string(kInstructions) + " " + core.settings.instructions_addendum);
   }
+  result += '}';
   // Nothing here changes while the process runs.
-  result += R"(,"ttlMs":3600000,"cacheScope":"public"})";
-  return ResultAnswer(request, result);
+  return ResultAnswer(core, request, result, Keeping::kPublicHour);
 }
 
 // This server's lists never change, so a subscription is acknowledged with
 // none of the asked-for notification types and then stays quiet until it is
 // cancelled or the input ends.
 Answer Listen(ServerCore& core, Incoming& request) {
+  if (core.listening.size() >= kMaxListening) {
+    // The revision names no code for a limit; this is the request's own failure.
+    return ErrorAnswer(request, jsonrpc::kInternalError,
+                       "too many open subscriptions: at most " + std::to_string(kMaxListening) +
+                           "; cancel one before opening another");
+  }
   core.listening.emplace_back(Json::parse(request.id_text, nullptr, false), request.id_text);
   std::string line =
       R"({"jsonrpc":"2.0","method":"notifications/subscriptions/acknowledged","params":{"_meta":{"io.modelcontextprotocol/subscriptionId":)";
   line += request.id_text;
   line += R"(},"notifications":{}}})";
   return line;
+}
+
+Answer Cancelled(ServerCore& core, Incoming& notice) {
+  const Json& params = notice.params.Rest();
+  if (auto id = params.find("requestId"); params.is_object() && id != params.end()) {
+    std::erase_if(core.listening, [&id](const auto& open) { return open.first == *id; });
+  }
+  return std::nullopt;
 }
 
 }  // namespace mcp

@@ -60,9 +60,10 @@ base::Status ServeStdio(Server& server) {
     return Finish(server, desk, base::Fail(kCanceled));
   };
   std::string buffer;
-  std::string spare;      // the last answer, written: its storage takes the next one
-  size_t line_start = 0;  // first byte of buffer not yet handled
-  size_t scanned = 0;     // no line feed in [line_start, scanned)
+  std::string spare;                 // the last answer, written: its storage takes the next one
+  size_t line_start = 0;             // first byte of buffer not yet handled
+  size_t scanned = 0;                // no line feed in [line_start, scanned)
+  std::optional<LongCall> deferred;  // a call the last line handed over, once
   for (;;) {
     if (platform::StopRequested()) return stopped();
     size_t line_end = buffer.find('\n', scanned);
@@ -105,13 +106,13 @@ base::Status ServeStdio(Server& server) {
       continue;
     }
     const bool handed_over = line.size() >= kHandedOverLine;
-    std::optional<LongCall> deferred;
     std::optional<std::string> answer =
         handed_over ? server.HandleOwnedLine(TakeLine(buffer, line_start, line_end), &deferred)
                     : server.HandleLine(line, std::move(spare), &deferred);
     line_start = scanned = handed_over ? 0 : line_end + 1;
     if (deferred) {
       desk.Start(std::move(*deferred));
+      deferred.reset();
       continue;
     }
     if (!answer) continue;

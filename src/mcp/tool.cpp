@@ -1,7 +1,6 @@
 #include "mcp/tool.hpp"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "mcp/json_text.hpp"
@@ -41,32 +40,27 @@ std::string WithoutScalarRequired(std::string_view members) {
   return out;
 }
 
+// `"key":json,` where `json` is not empty.
+void AppendJsonMember(std::string& out, std::string_view key, std::string_view json) {
+  if (json.empty()) return;
+  out += key;
+  out += json;
+  out += ',';
+}
+
 // "name":{"default":…,"description":…,"enum":…,"maximum":…,"minimum":…,"properties":…,"type":…}
 void AppendParam(std::string& out, const Param& param, bool modern) {
   jsonrpc::AppendJsonString(out, param.name);
   out += ":{";
-  if (!param.default_value.empty()) {
-    out += R"("default":)";
-    out += param.default_value;
-    out += ',';
-  }
+  AppendJsonMember(out, R"("default":)", param.default_value);
   if (!param.description.empty()) {
     out += R"("description":)";
     jsonrpc::AppendJsonString(out, param.description);
     out += ',';
   }
-  if (!param.enum_values.empty()) {
-    out += R"("enum":)";
-    out += param.enum_values;
-    out += ',';
-  }
-  for (auto [key, value] :
-       {std::pair{R"("maximum":)", param.maximum}, std::pair{R"("minimum":)", param.minimum}}) {
-    if (value.empty()) continue;
-    out += key;
-    out += value;
-    out += ',';
-  }
+  AppendJsonMember(out, R"("enum":)", param.enum_values);
+  AppendJsonMember(out, R"("maximum":)", param.maximum);
+  AppendJsonMember(out, R"("minimum":)", param.minimum);
   // An object always carries its members, even none.
   if (param.type == ParamType::kObject) {
     out += R"("properties":{)";
@@ -95,7 +89,8 @@ std::string_view Annotations(ToolEffect effect, bool modern) {
 
 }  // namespace
 
-std::string Tool::Listed(bool modern) const {
+std::string Tool::Listed(Era era) const {
+  const bool modern = era == Era::kModern;
   std::vector<const Param*> by_name;
   by_name.reserve(params.size());
   for (const Param& param : params) by_name.push_back(&param);

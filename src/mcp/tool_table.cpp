@@ -4,16 +4,12 @@
 #include <utility>
 
 #include "mcp/failure.hpp"
-#include "mcp/json_text.hpp"
 
 namespace mcp {
 namespace {
 
 constexpr std::string_view kListHead = R"({"tools":[)";
-// The list never changes while the process runs, so a client may keep it for
-// an hour and share it: it holds nothing of the user's.
-constexpr std::string_view kModernListTail = R"(],"ttlMs":3600000,"cacheScope":"public"})";
-constexpr std::string_view kLegacyListTail = "]}";
+constexpr std::string_view kListTail = "]}";
 
 void NumbersToDouble(Json& value) {
   if (value.is_number_integer()) {
@@ -60,33 +56,35 @@ const ToolTable::Entry* ToolTable::ListedAfter(const std::string& after) const {
   return it == listed_order_.end() ? nullptr : *it;
 }
 
-void ToolTable::Build(bool modern) {
+void ToolTable::Build(Era era) {
   if (listed_order_.empty()) {
     for (auto& [name, entry] : entries_) listed_order_.push_back(&entry);
     std::stable_sort(listed_order_.begin(), listed_order_.end(),
                      [](const Entry* a, const Entry* b) { return a->group < b->group; });
   }
+  const int modern = era == Era::kModern;
   std::string& whole = listed_[modern].whole;
   whole = kListHead;
   for (Entry* listed : listed_order_) {
     Entry& entry = *listed;
     if (whole.size() > kListHead.size()) whole += ',';
     entry.listed_at[modern] = whole.size();
-    whole += entry.tool.Listed(modern);
+    whole += entry.tool.Listed(era);
   }
-  whole += modern ? kModernListTail : kLegacyListTail;
+  whole += kListTail;
   current_[modern] = true;
 }
 
-std::string_view ToolTable::List(bool modern, bool whole, const std::string& after) {
-  if (!current_[modern]) Build(modern);
+std::string_view ToolTable::List(Era era, bool whole, const std::string& after) {
+  const int modern = era == Era::kModern;
+  if (!current_[modern]) Build(era);
   Listing& listing = listed_[modern];
   if (whole) return listing.whole;
   const Entry* first = ListedAfter(after);
-  const std::string_view tail = modern ? kModernListTail : kLegacyListTail;
   listing.page = kListHead;
-  listing.page +=
-      first == nullptr ? tail : std::string_view(listing.whole).substr(first->listed_at[modern]);
+  listing.page += first == nullptr
+                      ? kListTail
+                      : std::string_view(listing.whole).substr(first->listed_at[modern]);
   return listing.page;
 }
 
@@ -95,27 +93,13 @@ ToolResponse ToolTable::Call(CallToolRequest request) {
   request.method = "tools/call";
   if (request.arguments) NumbersToDouble(*request.arguments);
   // Without a recovery entry in the chain an escaping exception still ends as
-  // an error answer, not as a dead server.
-  // The chain is wrapped inside the guard, so a middleware that throws while
-  // wrapping is caught there too.
-  auto run = [this, &entry](const orvane::CallContext& ctx, const CallToolRequest& call) {
-    return chain_(entry.handler)(ctx, call);
-  };
-  return GuardedCall("unhandled exception in", run, orvane::CallContext{}, request);
-}
-
-std::string ToolResultText(const CallToolResult& result) {
-  std::string out = R"({"content":[)";
-  for (const TextContent& item : result.content) {
-    if (out.back() == '}') out += ',';
-    out += R"({"type":"text","text":)";
-    jsonrpc::AppendJsonString(out, item.text);
-    out += '}';
+  // an error answer, not as a dead server. The chain is wrapped inside the
+  // guard, so a middleware that throws while wrapping is caught there too.
+  try {
+    return chain_(entry.handler)(orvane::CallContext{}, request);
+  } catch (...) {
+    return FailedCall("unhandled exception in", request.name);
   }
-  out += ']';
-  if (result.is_error) out += R"(,"isError":true)";
-  out += '}';
-  return out;
 }
 
 }  // namespace mcp

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mcp/era.hpp"
 #include "mcp/tool.hpp"
 #include "mcp/types.hpp"
 
@@ -25,9 +26,9 @@ class ToolTable {
 
   // The result {"tools":[…]} of the tools listed after the one named `after`,
   // or, for a name that is no tool's, after where it would sort among the
-  // first group (all of them when `whole`); the modern form also says how
-  // long a client may keep it. Valid until the next call.
-  std::string_view List(bool modern, bool whole, const std::string& after = {});
+  // first group (all of them when `whole`), in the era's form. Valid until
+  // the next call.
+  std::string_view List(Era era, bool whole, const std::string& after = {});
 
   // Runs the tool `request.name` through the chain; false when there is none.
   // Argument numbers reach handlers as doubles whatever their written form,
@@ -53,7 +54,7 @@ class ToolTable {
     std::string whole;
     std::string page;  // the last page after a cursor
   };
-  void Build(bool modern);
+  void Build(Era era);
   // The first entry listed after `after`; null when none is.
   const Entry* ListedAfter(const std::string& after) const;
 
@@ -63,8 +64,5 @@ class ToolTable {
   Listing listed_[2];
   bool current_[2] = {false, false};
 };
-
-// {"content":[{"type":"text","text":…},…]} and "isError":true when set.
-std::string ToolResultText(const CallToolResult& result);
 
 }  // namespace mcp

@@ -41,9 +41,9 @@ base::Result<bool> ExtrasWanted() {
   return base::Fail(std::string(kExtrasKey) + " must be \"off\" or \"on\", not \"" + extras + "\"");
 }
 
-mcp::Server NewServer(const tools::Catalog& added, bool modern_era, bool extras) {
-  const tools::Catalog uploads =
-      extras ? tools::UploadTools(middleware::AccessTokenMiddleware) : tools::Catalog{};
+mcp::Server NewServer(const tools::ToolEntries& extra_tools, bool modern_era, bool extras) {
+  const tools::ToolEntries uploads =
+      extras ? tools::UploadTools(middleware::AccessTokenMiddleware) : tools::ToolEntries{};
   std::string instructions = extras ? kExtrasInstructions : "";
   if (!uploads.empty()) instructions += std::string(" ") + kUploadInstructions;
   // Tool-call middleware, outermost first: recovery turns whatever escapes
@@ -62,18 +62,21 @@ mcp::Server NewServer(const tools::Catalog& added, bool modern_era, bool extras)
           mcp::WithModernEra(modern_era),
           mcp::WithInstructionsAddendum(std::move(instructions)),
       });
+  for (const tools::ToolRow* row : tools::AllRows()) {
+    server.AddTool(row->tool, tools::HandlerOf(*row));
+  }
+  for (const tools::ToolEntry& entry : extra_tools) server.AddTool(entry.tool, entry.handler);
   // The extra tools come after the 23 in both lists, whatever their names.
-  for (const auto& [key, entry] : tools::AllTools()) server.AddTool(entry.tool, entry.handler);
-  for (const auto& [key, entry] : added) server.AddTool(entry.tool, entry.handler);
   if (extras) {
-    for (const auto* map : {&tools::ExtraTools(), &uploads}) {
-      for (const auto& [key, entry] : *map) server.AddTool(entry.tool, entry.handler, 1);
+    for (const tools::ToolRow* row : tools::ExtraRows()) {
+      server.AddTool(row->tool, tools::HandlerOf(*row), 1);
     }
+    for (const tools::ToolEntry& entry : uploads) server.AddTool(entry.tool, entry.handler, 1);
   }
   return server;
 }
 
-int ServeOnStdio(const tools::Catalog& extra_tools) {
+int ServeOnStdio(const tools::ToolEntries& extra_tools) {
   platform::ClaimStandardStreams();
   if (base::Status loaded = config::Load(); !loaded) {
     platform::LogLine(loaded.error());
@@ -92,11 +95,14 @@ int ServeOnStdio(const tools::Catalog& extra_tools) {
   mcp::Server server = NewServer(extra_tools, modern_era.value(), extras.value());
   // Before the banner: a client may stop us as soon as it has seen it.
   platform::InstallStopSignals();
-  // With standard output gone neither line has anywhere else to go; the
+  // With their stream gone neither line has anywhere else to go; the
   // serving finds out at its first answer.
-  (void)platform::WriteStdout("start orvane mcp server !\n");
+  const auto write = config::Current().banner == config::Settings::Banner::kStderr
+                         ? platform::WriteStderr
+                         : platform::WriteStdout;
+  (void)write("start orvane mcp server !\n");
   if (base::Status served = mcp::ServeStdio(server); !served) {
-    (void)platform::WriteStdout("Server error: " + served.error() + "\n");
+    (void)write("Server error: " + served.error() + "\n");
   }
   return 0;
 }

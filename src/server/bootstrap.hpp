@@ -14,7 +14,7 @@ inline constexpr const char* kErasKey = "mcp.eras";
 base::Result<bool> ModernEraWanted();
 
 // The tools beside the 23: "off" (the default) or "on", which adds the tools
-// that wait for a job to end (tools::ExtraTools); "false" and "true" too, as
+// that wait for a job to end (tools::ExtraRows); "false" and "true" too, as
 // a bundle's toggle writes them.
 inline constexpr const char* kExtrasKey = "tools.extras";
 // Whether the extra tools are served, as the settings say; the error names a
@@ -22,13 +22,13 @@ inline constexpr const char* kExtrasKey = "tools.extras";
 base::Result<bool> ExtrasWanted();
 
 // The MCP server with its identity, capabilities and tool-call middleware,
-// holding every registry entry, the extra tools when `extras` is set, and
-// every tool of `added` (tests' own) under the tool's own name.
-mcp::Server NewServer(const tools::Catalog& added = {}, bool modern_era = true,
+// holding every catalog row, the extra rows when `extras` is set, and every
+// tool of `extra_tools` (tests' own) under the tool's own name.
+mcp::Server NewServer(const tools::ToolEntries& extra_tools = {}, bool modern_era = true,
                       bool extras = false);
 
 // The whole life of the process: settings, server, banner, serving. Returns
 // the exit status: 1 when the configuration cannot be read, else 0.
-int ServeOnStdio(const tools::Catalog& extra_tools = {});
+int ServeOnStdio(const tools::ToolEntries& extra_tools = {});
 
 }  // namespace server

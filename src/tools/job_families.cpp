@@ -2,11 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mcp/call_control.hpp"
+#include "tools/catalog.hpp"
+#include "tools/job_wait.hpp"
+
 namespace tools {
 namespace {
-
-using mcp::Number;
-using mcp::String;
 
 constexpr mcp::Param kTimeout =
     Number("timeout_seconds")
@@ -88,6 +89,32 @@ constexpr JobFamily kFamilies[] = {
     },
 };
 
+// Every wait tool's answer: the family is found by the tool's own name.
+mcp::ToolResponse WaitAnswer(const orvane::CallContext&, const mcp::CallToolRequest& request) {
+  for (const JobFamily& family : kFamilies) {
+    if (family.wait_tool != request.name) continue;
+    if (request.control == nullptr) {
+      return mcp::ToolResponse::Ok(
+          mcp::CallToolResult::Error(request.name + " runs only off the reading loop"));
+    }
+    return WaitForJob(family, request.arguments.value_or(mcp::Json::object()), *request.control);
+  }
+  return mcp::ToolResponse::Fail("no job family waits under " + request.name);
+}
+
+constexpr ToolRow RowOf(const JobFamily& family) {
+  return {.tool = LongRunning({.name = family.wait_tool,
+                               .description = family.description,
+                               .params = family.params,
+                               .title = family.title,
+                               .effect = kReadsOnly}),
+          .answer = &WaitAnswer};
+}
+
+constexpr ToolRow kRows[] = {RowOf(kFamilies[0]), RowOf(kFamilies[1]), RowOf(kFamilies[2]),
+                             RowOf(kFamilies[3])};
+static_assert(std::size(kRows) == std::size(kFamilies), "one wait tool per family");
+
 bool NonEmptyText(const nlohmann::json& value) {
   return value.is_string() && !value.get_ref<const std::string&>().empty();
 }
@@ -96,6 +123,10 @@ bool NonEmptyText(const nlohmann::json& value) {
 
 std::span<const JobFamily> JobFamilies() {
   return kFamilies;
+}
+
+std::span<const ToolRow> WaitTools() {
+  return kRows;
 }
 
 JobState JudgeJob(const JobFamily& family, std::string_view reply) {

@@ -74,11 +74,10 @@ class JobWait {
 std::optional<mcp::ToolResponse> JobWait::Poll() {
   mcp::ToolResponse response = control_.CallTool(family_.state_tool, state_arguments_);
   ++polls_;
-  if (response.error) return response;
-  if (!response.result || response.result->is_error || response.result->content.empty()) {
+  if (!response || response.value().is_error || response.value().content.empty()) {
     return response;
   }
-  reply_ = std::move(response.result->content.front().text);
+  reply_ = std::move(response.value().content.front().text);
   state_ = JudgeJob(family_, reply_);
   return std::nullopt;
 }
@@ -113,8 +112,9 @@ mcp::ToolResponse JobWait::Answer(std::string sentence) const {
 }
 
 std::string JobWait::Running(Clock::time_point now) const {
-  std::string text = Named(family_, id_) + " is still running after " +
-                     std::to_string(WholeSeconds(now - start_)) + " s";
+  std::string text = Named(family_, id_);
+  text[0] = 'T';  // the sentence starts with it
+  text += " is still running after " + std::to_string(WholeSeconds(now - start_)) + " s";
   if (state_.progress) text += " at " + Percent(*state_.progress);
   return text + "; call " + std::string(family_.wait_tool) + " again to keep waiting.";
 }

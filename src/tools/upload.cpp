@@ -11,6 +11,7 @@
 #include "service/endpoints.hpp"
 #include "service/upload.hpp"
 #include "tools/catalog.hpp"
+#include "tools/registry.hpp"
 
 namespace tools {
 namespace {
@@ -25,18 +26,13 @@ constexpr Param kUploadFileParams[] = {
         .Enum(R"(["customised_person"])"),
     String("name").Description("文件名，默认为本地文件名"),
 };
-constexpr Tool LongRunning(Tool tool) {
-  tool.long_running = true;
-  return tool;
-}
-
-constexpr Tool kUploadFile = LongRunning(
-    WithLook({"upload_file",
-              "上传本地文件：先获取OSS预签名URL（同create_upload_url），再把文件内容上传到该地址。"
-              "返回create_upload_url的结果（含full_path和file_id，可用于create_customised_person"
-              "的material_video）及上传的字节数",
-              kUploadFileParams},
-             "上传本地文件", ToolEffect::kCreates));
+// One tool, one row: {name, description, parameters, title, effect}, run off the reading loop.
+constexpr mcp::Tool kUploadFile = LongRunning(
+    {"upload_file",
+     "上传本地文件：先获取OSS预签名URL（同create_upload_url），再把文件内容上传到该地址。"
+     "返回create_upload_url的结果（含full_path和file_id，可用于create_customised_person"
+     "的material_video）及上传的字节数",
+     kUploadFileParams, "上传本地文件", kCreates});
 
 constexpr const char* kDefaultService = "customised_person";
 
@@ -114,7 +110,8 @@ std::string Receipt(const service::UploadReceipt& receipt, const service::LocalF
 }
 
 mcp::ToolHandler UploadFile(const mcp::ToolMiddleware& token_road) {
-  mcp::ToolHandler upload_url = token_road(Calls(service::endpoints::kCreateUploadUrl));
+  const ToolRow upload_url_row{{"create_upload_url"}, &kCreateUploadUrl};
+  mcp::ToolHandler upload_url = token_road(HandlerOf(upload_url_row));
   return [upload_url = std::move(upload_url)](const orvane::CallContext& ctx,
                                               const mcp::CallToolRequest& request) {
     base::Result<std::optional<std::string>> path = TextArgument(request, "path");
@@ -132,8 +129,8 @@ mcp::ToolHandler UploadFile(const mcp::ToolMiddleware& token_road) {
     mcp::ToolResponse made =
         upload_url(ctx, UploadUrlRequest(request, service.value().value_or(kDefaultService),
                                          name.value().value_or(file.value().BaseName())));
-    if (!made.result || made.result->is_error || made.result->content.empty()) return made;
-    std::string reply = std::move(made.result->content.front().text);
+    if (!made || made.value().is_error || made.value().content.empty()) return made;
+    std::string reply = std::move(made.value().content.front().text);
     base::Result<Slot> slot = SlotOf(reply);
     if (!slot) return Refused(slot.error());
     base::Result<service::UploadReceipt> sent =
@@ -148,9 +145,9 @@ mcp::ToolHandler UploadFile(const mcp::ToolMiddleware& token_road) {
 
 }  // namespace
 
-Catalog UploadTools(const mcp::ToolMiddleware& token_road) {
+ToolEntries UploadTools(const mcp::ToolMiddleware& token_road) {
   if (config::Current().upload_roots.empty()) return {};
-  return {{"upload_file", {kUploadFile, UploadFile(token_road)}}};
+  return {{kUploadFile, UploadFile(token_road)}};
 }
 
 }  // namespace tools

@@ -20,6 +20,12 @@
 
 namespace {
 
+// Under wine SIGINT reaches the console control handler; SIGTERM ends the
+// process without any handler.
+int StopSignal() {
+  return testsupport::UnderWine() ? SIGINT : SIGTERM;
+}
+
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -168,12 +174,11 @@ TEST_F(LongCalls, ProgressOnlyWithAToken) {
 }
 
 TEST_F(LongCalls, StopSignalEndsTheCallEarlyWithItsAnswer) {
-  SKIP_UNDER_WINE("SIGTERM reaches no handler under wine; lifecycle_test covers SIGINT there");
   server_->WriteLine(LongCall(4, 60000));
   server_->WriteLine(Ping(5));
   ASSERT_TRUE(server_->ReadLine().has_value());
   server_->WriteLine(R"({"jsonrpc":"2.0","id":6,"method":"tools/list"})");  // never answered
-  server_->Signal(SIGTERM);
+  server_->Signal(StopSignal());
   const std::optional<std::string> answer = server_->ReadLine();
   EXPECT_EQ(TextOf(answer), "stop signal") << answer.value_or("(none)");
   EXPECT_EQ(server_->ReadLine(), "Server error: context canceled");
@@ -193,6 +198,20 @@ TEST_F(LongCalls, EndOfInputAnswersWhatWasTakenThenExits) {
   EXPECT_EQ(json::parse(*second)["id"], 2);
   EXPECT_EQ(server_->Wait(), 0);
   EXPECT_EQ(server_->RemainingStdout(), "");
+}
+
+// A host that stops reading while a long call runs: the call's answer cannot
+// be written, and the server ends as at the end of input, without waiting
+// for input that may never come.
+TEST_F(LongCalls, FailedWriteOfALongCallsAnswerEndsServing) {
+  server_->WriteLine(LongCall(1, 300));
+  server_->CloseStdout();
+  const std::optional<int> status = server_->Wait(std::chrono::seconds(5));
+  ASSERT_TRUE(status.has_value()) << "still waiting for input, stdin open";
+  EXPECT_EQ(*status, 0);
+  EXPECT_NE(server_->Stderr().find("Error handling message: failed to write response: "),
+            std::string::npos)
+      << server_->Stderr();
 }
 
 // In the modern era any tool call runs off the reading loop: one cancelled

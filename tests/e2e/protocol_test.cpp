@@ -50,7 +50,7 @@ TEST_F(Protocol, BannerComesFirstThenInitialize) {
   auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_);
   ASSERT_EQ(server->ReadLine(), kBanner);
   // Tools are declared once the first is added; a build without the catalog has none.
-  std::string tools = tools::AllTools().empty() ? "" : R"(,"tools":{})";
+  std::string tools = tools::AllRows().empty() ? "" : R"(,"tools":{})";
   EXPECT_EQ(
       server->Call(
           R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":"t","version":"0"}}})"),
@@ -122,7 +122,7 @@ TEST_F(Protocol, ToolsListPagesByBase64Cursor) {
   };
 
   std::vector<std::string> all = names_after(std::nullopt);
-  EXPECT_EQ(all.size(), tools::AllTools().size() + 5);
+  EXPECT_EQ(all.size(), tools::AllRows().size() + 5);
   EXPECT_TRUE(std::adjacent_find(all.begin(), all.end(), std::greater_equal<>()) == all.end())
       << "not strictly ascending";
   for (const char* name :

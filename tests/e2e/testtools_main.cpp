@@ -14,7 +14,7 @@ using mcp::CallToolRequest;
 using mcp::CallToolResult;
 using mcp::ToolResponse;
 
-tools::CatalogEntry Echo() {
+tools::ToolEntry Echo() {
   return {mcp::Tool{"test_echo", "Shows its arguments and call context."},
           [](const orvane::CallContext& ctx, const CallToolRequest& request) {
             mcp::Json seen;
@@ -25,14 +25,14 @@ tools::CatalogEntry Echo() {
           }};
 }
 
-tools::CatalogEntry Panic() {
+tools::ToolEntry Panic() {
   return {mcp::Tool{"test_panic"},
           [](const orvane::CallContext&, const CallToolRequest&) -> ToolResponse {
             throw std::runtime_error("boom");
           }};
 }
 
-tools::CatalogEntry PanicWithoutStdException() {
+tools::ToolEntry PanicWithoutStdException() {
   return {mcp::Tool{"test_panic_unknown"},
           [](const orvane::CallContext&, const CallToolRequest&) -> ToolResponse { throw 42; }};
 }
@@ -44,7 +44,7 @@ constexpr mcp::Param kSleepParams[] = {
     mcp::Number("ms").Required(),
 };
 
-tools::CatalogEntry Sleep() {
+tools::ToolEntry Sleep() {
   return {mcp::Tool{"test_sleep", "", kSleepParams},
           [](const orvane::CallContext&, const CallToolRequest& request) {
             const mcp::Json args = request.arguments.value_or(mcp::Json::object());
@@ -73,17 +73,14 @@ constexpr const char* InterruptionName(mcp::Interruption why) {
   return "?";
 }
 
-constexpr mcp::Tool LongTool() {
-  mcp::Tool tool{"test_long", "Waits off the reading loop, reporting progress.", kLongParams};
-  tool.long_running = true;
-  return tool;
-}
-constexpr mcp::Tool kLong = LongTool();
-
 // Waits `ms` on its control, one progress step per 100 ms, and says what
 // ended the wait.
-tools::CatalogEntry Long() {
-  return {kLong, [](const orvane::CallContext&, const CallToolRequest& request) {
+tools::ToolEntry Long() {
+  return {mcp::Tool{.name = "test_long",
+                    .description = "Waits off the reading loop, reporting progress.",
+                    .params = kLongParams,
+                    .long_running = true},
+          [](const orvane::CallContext&, const CallToolRequest& request) {
             const mcp::Json args = request.arguments.value_or(mcp::Json::object());
             mcp::CallControl* control = request.control;
             if (control == nullptr) return ToolResponse::Ok(CallToolResult::Text("in line"));
@@ -104,10 +101,10 @@ tools::CatalogEntry Long() {
 
 int main() {
   return server::ServeOnStdio({
-      {"echo", Echo()},
-      {"panic", Panic()},
-      {"panic_unknown", PanicWithoutStdException()},
-      {"sleep", Sleep()},
-      {"long", Long()},
+      Echo(),
+      Panic(),
+      PanicWithoutStdException(),
+      Sleep(),
+      Long(),
   });
 }

@@ -24,6 +24,12 @@
 namespace e2e {
 namespace {
 
+// Under wine SIGINT reaches the console control handler; SIGTERM ends the
+// process without any handler.
+int StopSignal() {
+  return testsupport::UnderWine() ? SIGINT : SIGTERM;
+}
+
 using nlohmann::json;
 using std::chrono::milliseconds;
 using testsupport::FakeJobs;
@@ -300,13 +306,12 @@ TEST_F(WaitTools, CancelledWaitIsNeverAnsweredAndPingsAreAnsweredMeanwhile) {
 }
 
 TEST_F(WaitTools, StopSignalEndsAWaitWithItsLastState) {
-  SKIP_UNDER_WINE("SIGTERM reaches no handler under wine");
   for (const Family& family : Families()) {
     SCOPED_TRACE(family.wait_tool);
     jobs_.Add("long", {{milliseconds(0), family.running}});
     server_->WriteLine(WaitRequest(3, family, "long", R"(,"timeout_seconds":600)"));
     std::this_thread::sleep_for(milliseconds(300));
-    server_->Signal(SIGTERM);
+    server_->Signal(StopSignal());
     const std::optional<json> answer = AnswerTo(3);
     ASSERT_TRUE(answer.has_value());
     const std::vector<std::string> texts = Texts(*answer);

@@ -16,7 +16,7 @@
 
 #include "common/json_writer.hpp"
 #include "common/query.hpp"
-#include "mcp/json_rpc.hpp"
+#include "mcp/json_text.hpp"
 
 namespace {
 

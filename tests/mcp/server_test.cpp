@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mcp/answer_lines.hpp"
-#include "mcp/json_rpc.hpp"
+#include "mcp/json_text.hpp"
 
 namespace {
 
@@ -16,9 +16,7 @@ using mcp::CallToolRequest;
 using mcp::CallToolResult;
 using mcp::Json;
 using mcp::ToolResponse;
-using mcplines::Err;
-using mcplines::Ok;
-using mcplines::Req;
+using namespace mcplines;  // Err, Ok, Req
 
 // Answers with what reached it, so a row can show how arguments and meta
 // data arrive: {"arguments":…,"meta":…}, arguments null when the map is absent.

@@ -156,8 +156,8 @@ mcp::ToolResponse WaitForVideo(FakeControl& control, const char* arguments) {
 }
 
 std::string SecondText(const mcp::ToolResponse& response) {
-  if (!response.result || response.result->content.size() != 2) return "(no second text)";
-  return response.result->content[1].text;
+  if (!response || response.value().content.size() != 2) return "(no second text)";
+  return response.value().content[1].text;
 }
 
 // A 15-minute wait on a job that never moves: polls back off to every 10 s,
@@ -167,7 +167,7 @@ TEST(JobWait, LongWaitKeepsHostsWaiting) {
   control.data = [](milliseconds) { return R"({"progress":30})"; };
   const mcp::ToolResponse response = WaitForVideo(control, R"({"id":"v9","timeout_seconds":900})");
   EXPECT_EQ(SecondText(response),
-            "the video v9 is still running after 900 s at 30 %; call wait_for_video again to keep "
+            "The video v9 is still running after 900 s at 30 %; call wait_for_video again to keep "
             "waiting.");
   ASSERT_GE(control.polls.size(), 90u);
   EXPECT_LE(control.polls.size(), 100u);
@@ -228,10 +228,10 @@ TEST(JobWait, InterruptionsAndFailures) {
     FakeControl control;
     control.state_fails = true;
     const mcp::ToolResponse response = WaitForVideo(control, R"({"id":"v9"})");
-    ASSERT_TRUE(response.result.has_value());
-    EXPECT_TRUE(response.result->is_error);
-    ASSERT_EQ(response.result->content.size(), 1u);
-    EXPECT_EQ(response.result->content[0].text, "接口返回错误");
+    ASSERT_TRUE(response);
+    EXPECT_TRUE(response.value().is_error);
+    ASSERT_EQ(response.value().content.size(), 1u);
+    EXPECT_EQ(response.value().content[0].text, "接口返回错误");
   }
   {
     FakeControl control;  // no token: nothing sent on the way

@@ -133,7 +133,8 @@ CURLcode ConfigureHandle(CURL* easy) {
   set(CURLOPT_HEADERFUNCTION, http::OnReplyHeader);
   set(CURLOPT_WRITEFUNCTION, http::OnReplyBody);
   set(CURLOPT_XFERINFOFUNCTION, OnTransferProgress);
-  return set.first_error();
+  if (CURLcode failed = set.first_error(); failed != CURLE_OK) return failed;
+  return tls::TrustSystemStore(easy);
 }
 
 // How libcurl parses an address it is given as text, with the settings above.
@@ -153,7 +154,9 @@ CURLcode ConfigureHop(curl::Easy& handle, const HopRequest& hop, const Options& 
   set(CURLOPT_HEADERDATA, &state.reply);
   set(CURLOPT_WRITEDATA, &state.reply);
   // libcurl's flag reads "no progress": off only for a transfer that can be given up.
-  set(CURLOPT_NOPROGRESS, options.cancelled == nullptr ? 1L : 0L);
+  if (handle.SwitchProgress(options.cancelled != nullptr)) {
+    set(CURLOPT_NOPROGRESS, options.cancelled == nullptr ? 1L : 0L);
+  }
   if (options.cancelled != nullptr) {
     set(CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(options.cancelled));
   }
@@ -211,6 +214,7 @@ TransferFault TransferError(CURLcode result, const HopState& state, const Option
   std::string_view more(state.detail.data());
   while (!more.empty() && more.back() == '\n') more.remove_suffix(1);
   if (!more.empty()) message += " (" + std::string(more) + ")";
+  if (std::string store = tls::SystemStoreFault(result); !store.empty()) message += "; " + store;
   return {KindOf(result), message};
 }
 
