@@ -35,6 +35,7 @@ constexpr mcp::Tool kUploadFile = LongRunning(
      kUploadFileParams, "上传本地文件", kCreates});
 
 constexpr const char* kDefaultService = "customised_person";
+constexpr std::string_view kUploadUrlTool = "create_upload_url";
 
 mcp::ToolResponse Refused(std::string text) {
   return mcp::ToolResponse::Ok(mcp::CallToolResult::Error(std::move(text)));
@@ -56,7 +57,7 @@ mcp::CallToolRequest UploadUrlRequest(const mcp::CallToolRequest& request, std::
                                       std::string name) {
   mcp::CallToolRequest inner;
   inner.method = "tools/call";
-  inner.name = "create_upload_url";
+  inner.name = kUploadUrlTool;
   inner.arguments = mcp::Json{{"name", std::move(name)}, {"service", std::move(service)}};
   inner.meta = request.meta;
   return inner;
@@ -109,9 +110,17 @@ std::string Receipt(const service::UploadReceipt& receipt, const service::LocalF
          service::ShownAddress(sign_url) + " (HTTP " + std::to_string(receipt.status) + ")";
 }
 
+// create_upload_url's own row, so that the call in line is that tool's call.
+const ToolRow& UploadUrlRow() {
+  for (const ToolRow* row : AllRows()) {
+    if (row->tool.name == kUploadUrlTool) return *row;
+  }
+  static const ToolRow kFallback{{kUploadUrlTool}, &kCreateUploadUrl};
+  return kFallback;
+}
+
 mcp::ToolHandler UploadFile(const mcp::ToolMiddleware& token_road) {
-  const ToolRow upload_url_row{{"create_upload_url"}, &kCreateUploadUrl};
-  mcp::ToolHandler upload_url = token_road(HandlerOf(upload_url_row));
+  mcp::ToolHandler upload_url = token_road(HandlerOf(UploadUrlRow()));
   return [upload_url = std::move(upload_url)](const orvane::CallContext& ctx,
                                               const mcp::CallToolRequest& request) {
     base::Result<std::optional<std::string>> path = TextArgument(request, "path");
