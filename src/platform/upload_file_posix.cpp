@@ -4,7 +4,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,19 +37,15 @@ namespace {
 
 using detail::ErrnoText;
 
-std::string HomeDirectory() {
-  std::string home = GetEnv("HOME");
-  if (!home.empty()) return home;
-  const passwd* entry = ::getpwuid(::getuid());
-  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
-}
-
-// "~" and "~/…" start at the user's home; nullopt for "~name", which would
-// need another user's entry.
+// "~" and "~/…" start at HOME; nullopt for "~name", which would need
+// another user's entry (the user database, which a static program cannot
+// read), and without HOME.
 std::optional<std::string> ExpandHome(const std::string& path) {
   if (path.empty() || path[0] != '~') return path;
   if (path.size() > 1 && path[1] != '/') return std::nullopt;
-  return HomeDirectory() + path.substr(1);
+  std::string home = GetEnv("HOME");
+  if (home.empty()) return std::nullopt;
+  return home + path.substr(1);
 }
 
 base::Result<std::string, UploadRefusal> Expand(const std::string& given,
@@ -59,9 +54,10 @@ base::Result<std::string, UploadRefusal> Expand(const std::string& given,
   if (given.find('\0') != std::string::npos) return detail::RefuseMissing(given, "a NUL byte");
   std::optional<std::string> expanded = ExpandHome(given);
   if (!expanded) {
-    return detail::Refuse(UploadRule::kHome, "upload refused: \"" + given +
-                                                 "\" names another user's home; only \"~/\" "
-                                                 "(your own) is understood");
+    return detail::Refuse(UploadRule::kHome,
+                          "upload refused: \"" + given +
+                              "\" names another user's home or HOME is not set; only \"~/\" "
+                              "with HOME set (your own home) is understood");
   }
   if (!expanded->empty() && (*expanded)[0] == '/') return *expanded;
   if (roots.empty()) return detail::RefuseOutside(given, given, roots);

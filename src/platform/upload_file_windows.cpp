@@ -53,11 +53,14 @@ std::string HomeDirectory() {
   return home;
 }
 
-// "~", "~\…" and "~/…" start at the user's profile folder; nullopt for "~name".
+// "~", "~\…" and "~/…" start at the user's profile folder; nullopt for
+// "~name" and when no profile folder is set.
 std::optional<std::wstring> ExpandHome(const std::wstring& path) {
   if (path.empty() || path[0] != L'~') return path;
   if (path.size() > 1 && !IsSeparator(path[1])) return std::nullopt;
-  return Wide(HomeDirectory()) + path.substr(1);
+  const std::string home = HomeDirectory();
+  if (home.empty()) return std::nullopt;
+  return Wide(home) + path.substr(1);
 }
 
 // Drive-letter, UNC and rooted paths ("\folder", on the current drive).
@@ -92,8 +95,9 @@ base::Result<std::wstring, UploadRefusal> Expand(const std::string& given,
   std::optional<std::wstring> expanded = ExpandHome(Wide(given));
   if (!expanded) {
     return detail::Refuse(UploadRule::kHome, "upload refused: \"" + given +
-                                                 "\" names another user's home; only \"~\\\" "
-                                                 "(your own) is understood");
+                                                 "\" names another user's home or no profile "
+                                                 "folder is set; only \"~\\\" (your own) is "
+                                                 "understood");
   }
   if (IsDriveRelative(*expanded)) {
     return detail::Refuse(UploadRule::kNotAbsolute,
