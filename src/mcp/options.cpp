@@ -37,4 +37,9 @@ ServerOption WithModernEra(bool served) {
   return [served](ServerSettings& settings) { settings.modern_era = served; };
 }
 
+ServerOption WithInstructionsAddendum(std::string text) {
+  return
+      [text = std::move(text)](ServerSettings& settings) { settings.instructions_addendum = text; };
+}
+
 }  // namespace mcp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "mcp/types.hpp"
@@ -14,6 +15,7 @@ struct ServerSettings {
   bool has_resources = false;
   bool logging = false;
   bool modern_era = true;                  // requests with the 2026-07-28 _meta are served as such
+  std::string instructions_addendum;       // follows server/discover's instructions
   std::vector<ToolMiddleware> middleware;  // first entry is outermost
 };
 using ServerOption = std::function<void(ServerSettings&)>;
@@ -28,5 +30,8 @@ ServerOption WithToolHandlerMiddleware(ToolMiddleware middleware);
 // default); without it every request is served as the legacy era does, for
 // hosts that misbehave once a server answers their modern probe.
 ServerOption WithModernEra(bool served);
+// Text that server/discover's instructions end with, for tools the user
+// turned on; empty adds nothing.
+ServerOption WithInstructionsAddendum(std::string text);
 
 }  // namespace mcp

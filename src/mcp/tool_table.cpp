@@ -1,5 +1,6 @@
 #include "mcp/tool_table.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "mcp/failure.hpp"
@@ -34,16 +35,38 @@ ToolMiddleware Compose(std::vector<ToolMiddleware> middleware) {
 ToolTable::ToolTable(std::vector<ToolMiddleware> middleware)
     : chain_(Compose(std::move(middleware))) {}
 
-void ToolTable::Add(Tool tool, ToolHandler handler) {
-  entries_.insert_or_assign(std::string(tool.name), Entry{tool, std::move(handler)});
+void ToolTable::Add(Tool tool, ToolHandler handler, int group) {
+  entries_.insert_or_assign(std::string(tool.name), Entry{tool, std::move(handler), group});
+  listed_order_.clear();
   current_[0] = current_[1] = false;
 }
 
+const ToolTable::Entry* ToolTable::ListedAfter(const std::string& after) const {
+  auto named = entries_.find(after);
+  auto it = listed_order_.begin();
+  if (named != entries_.end()) {
+    it = std::find(listed_order_.begin(), listed_order_.end(), &named->second);
+    if (it != listed_order_.end()) ++it;
+  } else {
+    const int first_group = listed_order_.empty() ? 0 : listed_order_.front()->group;
+    it = std::find_if(listed_order_.begin(), listed_order_.end(), [&](const Entry* entry) {
+      return entry->group != first_group || entry->tool.name > after;
+    });
+  }
+  return it == listed_order_.end() ? nullptr : *it;
+}
+
 void ToolTable::Build(Era era) {
+  if (listed_order_.empty()) {
+    for (auto& [name, entry] : entries_) listed_order_.push_back(&entry);
+    std::stable_sort(listed_order_.begin(), listed_order_.end(),
+                     [](const Entry* a, const Entry* b) { return a->group < b->group; });
+  }
   const int modern = era == Era::kModern;
   std::string& whole = listed_[modern].whole;
   whole = kListHead;
-  for (auto& [name, entry] : entries_) {
+  for (Entry* listed : listed_order_) {
+    Entry& entry = *listed;
     if (whole.size() > kListHead.size()) whole += ',';
     entry.listed_at[modern] = whole.size();
     whole += entry.tool.Listed(era);
@@ -57,11 +80,11 @@ std::string_view ToolTable::List(Era era, bool whole, const std::string& after) 
   if (!current_[modern]) Build(era);
   Listing& listing = listed_[modern];
   if (whole) return listing.whole;
-  auto first = entries_.upper_bound(after);
+  const Entry* first = ListedAfter(after);
   listing.page = kListHead;
-  listing.page += first == entries_.end()
+  listing.page += first == nullptr
                       ? kListTail
-                      : std::string_view(listing.whole).substr(first->second.listed_at[modern]);
+                      : std::string_view(listing.whole).substr(first->listed_at[modern]);
   return listing.page;
 }
 

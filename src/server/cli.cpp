@@ -42,7 +42,10 @@ constexpr const char* kSettings =
     "  token_cache.key  TOKEN_CACHE_KEY  key of the token cache: 16, 24 or 32 bytes\n"
     "  openapi.ca_file  OPENAPI_CA_FILE  optional PEM bundle of extra trusted CAs\n"
     "  mcp.banner       MCP_BANNER       where the start-up line goes: stdout (default)\n"
-    "                                    or stderr, leaving stdout to MCP messages\n";
+    "                                    or stderr, leaving stdout to MCP messages\n"
+    "  tools.extras     TOOLS_EXTRAS     off (default) or on: adds wait_for_audio_task,\n"
+    "                                    wait_for_video, wait_for_customised_audio and\n"
+    "                                    wait_for_customised_person, which wait for a job\n";
 
 // The name and version the server tells a client in its "initialize" answer,
 // asked of the assembled server so that the two can never disagree.

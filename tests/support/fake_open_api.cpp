@@ -232,6 +232,7 @@ struct FakeOpenApi::Impl {
   std::condition_variable stopping_changed;
   bool stopping = false;
   std::map<std::pair<std::string, std::string>, FakeReply> replies;
+  std::map<std::pair<std::string, std::string>, Replier> repliers;
   std::vector<RecordedRequest> requests;
 
   void Handle(const httplib::Request& request, httplib::Response& response);
@@ -256,7 +257,13 @@ std::optional<FakeReply> FakeOpenApi::Impl::Record(const httplib::Request& reque
   record.body = request.body;
   record.remote_port = request.remote_port;
 
-  std::lock_guard lock(mutex);
+  std::unique_lock lock(mutex);
+  if (auto by = repliers.find({request.method, request.path}); by != repliers.end()) {
+    Replier replier = by->second;
+    requests.push_back(record);
+    lock.unlock();
+    return replier(record);
+  }
   requests.push_back(std::move(record));
   auto found = replies.find({request.method, request.path});
   if (found == replies.end() && request.method == "HEAD")
@@ -412,7 +419,14 @@ std::string FakeOpenApi::CaFile() const {
 
 void FakeOpenApi::Reply(const std::string& method, const std::string& path, FakeReply reply) {
   std::lock_guard lock(impl_->mutex);
+  impl_->repliers.erase({method, path});
   impl_->replies[{method, path}] = std::move(reply);
+}
+
+void FakeOpenApi::ReplyBy(const std::string& method, const std::string& path, Replier replier) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->replies.erase({method, path});
+  impl_->repliers[{method, path}] = std::move(replier);
 }
 
 void FakeOpenApi::ReplyToken(const std::string& token, long long expire_in) {

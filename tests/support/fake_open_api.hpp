@@ -74,6 +74,10 @@ class FakeOpenApi {
   [[nodiscard]] std::string CaFile() const;
 
   void Reply(const std::string& method, const std::string& path, FakeReply reply);
+  // The reply to each request of `method path` made when it comes, from what
+  // was received (see fake_jobs.hpp); replaces a fixed reply of the same path.
+  using Replier = std::function<FakeReply(const RecordedRequest&)>;
+  void ReplyBy(const std::string& method, const std::string& path, Replier replier);
   // A 200 reply {"code":0,"msg":"ok","data":{"access_token":token,"expire_in":expire_in}}
   // on POST /open/v1/access_token.
   void ReplyToken(const std::string& token, long long expire_in);
