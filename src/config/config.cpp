@@ -12,6 +12,7 @@
 
 #include "config/setting_kinds.hpp"
 #include "platform/platform.hpp"
+#include "platform/upload_file.hpp"
 
 namespace config {
 namespace {
@@ -140,6 +141,27 @@ base::Result<Settings::Banner> LookupBanner() {
                     ") must be \"stdout\" or \"stderr\"");
 }
 
+// The upload folders: the variable, or the file's one text (both split at
+// the system's path-list separator) or array of texts; the file's types are
+// held to their row of kSettingKinds before this.
+std::vector<std::string> LookupUploadRoots() {
+  const std::string key = Settings::kUploadRootsKey;
+  if (std::string text = platform::GetEnv(EnvNameFor(key).c_str()); !text.empty()) {
+    return platform::SplitPathList(text);
+  }
+  const toml::node* node = g_store.at_path(key).node();
+  if (node == nullptr) return {};
+  if (const auto* text = node->as_string()) return platform::SplitPathList(text->get());
+  std::vector<std::string> roots;
+  if (const auto* array = node->as_array()) {
+    for (const toml::node& item : *array) {
+      const auto* text = item.as_string();
+      if (text != nullptr && !text->get().empty()) roots.push_back(text->get());
+    }
+  }
+  return roots;
+}
+
 }  // namespace
 
 const Settings& Current() {
@@ -159,6 +181,12 @@ base::Status Load() {
       Settings::kMaxReplyBytesKey, Settings::kDefaultMaxReplyBytes, Settings::kMostMaxReplyBytes);
   if (!limit) return base::Fail(limit.error());
   g_settings.open_api_max_reply_bytes = limit.value();
+  base::Result<std::uint64_t> upload_cap =
+      LookupByteCount(Settings::kUploadMaxBytesKey, Settings::kDefaultUploadMaxBytes,
+                      Settings::kMostUploadMaxBytes);
+  if (!upload_cap) return base::Fail(upload_cap.error());
+  g_settings.upload_max_bytes = upload_cap.value();
+  g_settings.upload_roots = LookupUploadRoots();
   base::Result<Settings::Banner> banner = LookupBanner();
   if (!banner) return base::Fail(banner.error());
   g_settings.banner = banner.value();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/result.hpp"
 
@@ -24,13 +25,25 @@ struct Settings {
   std::uint64_t open_api_max_reply_bytes = kDefaultMaxReplyBytes;
   Banner banner = Banner::kStdout;
 
+  // Folders whose files the upload tool may send (kUploadRootsKey), as
+  // written; the first also takes relative paths. Empty: no upload tool.
+  std::vector<std::string> upload_roots;
+  // Largest file the upload tool sends (kUploadMaxBytesKey).
+  std::uint64_t upload_max_bytes = kDefaultUploadMaxBytes;
+
   static constexpr const char* kMaxReplyBytesKey = "openapi.max_reply_bytes";
   static constexpr const char* kBannerKey = "mcp.banner";
+  static constexpr const char* kUploadRootsKey = "upload.roots";
+  static constexpr const char* kUploadMaxBytesKey = "upload.max_bytes";
 
   static constexpr std::uint64_t kDefaultMaxReplyBytes = std::uint64_t{32} << 20;
   // A reply is held whole in memory, decoded, and read as a document beside
   // it: past this a host would run out of memory before the limit did.
   static constexpr std::uint64_t kMostMaxReplyBytes = std::uint64_t{1} << 30;
+  static constexpr std::uint64_t kDefaultUploadMaxBytes = std::uint64_t{2} << 30;
+  // A file is streamed, never held; the bound only keeps a typing slip from
+  // reading as "anything goes".
+  static constexpr std::uint64_t kMostUploadMaxBytes = std::uint64_t{1} << 40;
 };
 
 const Settings& Current();
@@ -42,9 +55,9 @@ const Settings& Current();
 // file that cannot be read (not a regular file, larger than 1 MiB), a file
 // that is not valid TOML (a key of 64 parts or more among it), a setting
 // whose value in the file is of another TOML type than its row of
-// kSettingKinds says (setting_kinds.hpp), or a reply
-// limit that is not a whole number of bytes from 1 to kMostMaxReplyBytes;
-// nothing else fails.
+// kSettingKinds says (setting_kinds.hpp), a reply limit that is not a whole
+// number of bytes from 1 to kMostMaxReplyBytes, or an upload size cap that is
+// not one from 1 to kMostUploadMaxBytes; nothing else fails.
 base::Status Load();
 
 // Dotted-key lookup; the environment variable made of the key upper-cased with

@@ -37,6 +37,8 @@ inline constexpr std::array kSettingKinds = {
     SettingKind{"mcp.eras", Kind::kText},
     SettingKind{"mcp.banner", Kind::kText},
     SettingKind{"tools.extras", Kind::kText},
+    SettingKind{Settings::kUploadRootsKey, Kind::kTextOrTextList},
+    SettingKind{Settings::kUploadMaxBytesKey, Kind::kIntegerOrText},
 };
 
 // The TOML types `kind` takes, in words: "a string or an array of strings".

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "mcp/types.hpp"
 
 namespace middleware {
@@ -8,5 +10,10 @@ namespace middleware {
 // context before the tool's handler runs; answers an error result when no
 // token can be had.
 mcp::ToolHandler AccessTokenMiddleware(mcp::ToolHandler next);
+
+// The same for every tool but `own_road`, which asks for its token itself
+// (wrapping its inner calls in AccessTokenMiddleware) once its own checks
+// have passed. `own_road` must outlive the middleware (a constant does).
+mcp::ToolMiddleware AccessTokenMiddlewareBesides(std::string_view own_road);
 
 }  // namespace middleware

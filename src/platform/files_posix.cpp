@@ -19,18 +19,19 @@
 #include "platform/posix_shared.hpp"
 
 namespace platform {
-namespace {
 
-using detail::ErrnoText;
-using detail::WriteAll;
-
-FileStamp StampFrom(const struct stat& st) {
+FileStamp detail::StampFrom(const struct stat& st) {
   auto ns = [](const timespec& t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
   };
   return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                    static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
 }
+
+namespace {
+
+using detail::ErrnoText;
+using detail::WriteAll;
 
 // Temporary files of one target are "<name>.orvane-tmp-XXXXXX", so that no
 // other program's file fits the pattern by accident.
@@ -182,14 +183,14 @@ FileRead ReadOpen(int fd, const std::string& path, const FileStamp& stamp, std::
 std::optional<FileStamp> StampOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return StampFrom(st);
+  return detail::StampFrom(st);
 }
 
 FileRead ReadFile(const std::string& path, std::size_t max_bytes) {
   base::Result<Opened, ReadError> file = OpenRegular(path, O_RDONLY);
   if (!file) return base::Fail(file.error());
   const int fd = file.value().fd;
-  FileRead read = ReadOpen(fd, path, StampFrom(file.value().st), max_bytes);
+  FileRead read = ReadOpen(fd, path, detail::StampFrom(file.value().st), max_bytes);
   ::close(fd);
   return read;
 }

@@ -20,6 +20,33 @@
 #include "platform/windows_shared.hpp"
 
 namespace platform {
+
+// 100 ns ticks since 1601 as nanoseconds since 1970, which fits 64 bits.
+namespace {
+
+std::int64_t UnixNanoseconds(std::int64_t ticks) {
+  return ticks == 0 ? 0 : (ticks - 116444736000000000LL) * 100;
+}
+
+}  // namespace
+
+std::optional<FileStamp> detail::StampFrom(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) return std::nullopt;
+  auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+  FileStamp stamp{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+                  join(info.nFileSizeHigh, info.nFileSizeLow),
+                  UnixNanoseconds(static_cast<std::int64_t>(join(
+                      info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))),
+                  0};
+  // The change time also moves with attribute and security changes.
+  if (FILE_BASIC_INFO basic{};
+      ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
+    stamp.changed_ns = UnixNanoseconds(basic.ChangeTime.QuadPart);
+  }
+  return stamp;
+}
+
 namespace {
 
 using detail::ErrorText;
@@ -75,28 +102,6 @@ struct OwnerOnly {
   OwnerOnly& operator=(const OwnerOnly&) = delete;
   [[nodiscard]] bool ok() const { return descriptor != nullptr; }
 };
-
-// 100 ns ticks since 1601 as nanoseconds since 1970, which fits 64 bits.
-std::int64_t UnixNanoseconds(std::int64_t ticks) {
-  return ticks == 0 ? 0 : (ticks - 116444736000000000LL) * 100;
-}
-
-std::optional<FileStamp> StampFrom(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(file, &info)) return std::nullopt;
-  auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
-  FileStamp stamp{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
-                  join(info.nFileSizeHigh, info.nFileSizeLow),
-                  UnixNanoseconds(static_cast<std::int64_t>(join(
-                      info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))),
-                  0};
-  // The change time also moves with attribute and security changes.
-  if (FILE_BASIC_INFO basic{};
-      ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
-    stamp.changed_ns = UnixNanoseconds(basic.ChangeTime.QuadPart);
-  }
-  return stamp;
-}
 
 // Temporary files of one target are "<name>.orvane-tmp-XXXXXX", so that no
 // other program's file fits the pattern by accident.
@@ -270,7 +275,7 @@ FileRead ReadOpen(HANDLE file, const std::string& path, std::optional<FileStamp>
 FileRead ReadFile(const std::string& path, std::size_t max_bytes) {
   base::Result<Handle, ReadError> file = OpenRegular(path);
   if (!file) return base::Fail(file.error());
-  return ReadOpen(file.value().get(), path, StampFrom(file.value().get()), max_bytes);
+  return ReadOpen(file.value().get(), path, detail::StampFrom(file.value().get()), max_bytes);
 }
 
 std::optional<FileStamp> StampOf(const std::string& path) {
@@ -279,7 +284,7 @@ std::optional<FileStamp> StampOf(const std::string& path) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!Usable(file.get())) return std::nullopt;
-  return StampFrom(file.get());
+  return detail::StampFrom(file.get());
 }
 
 base::Status WriteFileAtomically(const std::string& path, std::string_view bytes) {

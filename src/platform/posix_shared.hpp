@@ -2,14 +2,21 @@
 
 // What the POSIX sources of this room share (platform_posix.cpp: streams,
 // stop, environment; files_posix.cpp: files; directory_posix.cpp: the probe
-// of a directory). Not part of the room's interface.
+// of a directory; upload_file_posix.cpp: the file an upload reads). Not part of the room's
+// interface.
+
+#include <sys/stat.h>
 
 #include <string>
 #include <string_view>
 
 #include "base/result.hpp"
+#include "platform/platform.hpp"
 
 namespace platform::detail {
+
+// What tells one version of a file from another, from its status.
+FileStamp StampFrom(const struct stat& st);
 
 // The system's text for an errno value.
 std::string ErrnoText(int err);

@@ -2,17 +2,24 @@
 
 // What the Windows sources of this room share (platform_windows.cpp:
 // streams, stop, environment; files_windows.cpp: files; directory_windows.cpp:
-// the probe of a directory). Not part of the room's interface.
+// the probe of a directory; upload_file_windows.cpp: the file an upload reads). Not part of the
+// room's interface.
 
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/result.hpp"
+#include "platform/platform.hpp"
 
 namespace platform::detail {
+
+// What tells one version of an open file from another (volume serial, file
+// index, size, write and change times); nullopt when it cannot be read.
+std::optional<FileStamp> StampFrom(HANDLE file);
 
 // Text crosses the Win32 API as UTF-16; the rest of the program speaks UTF-8.
 std::wstring Wide(std::string_view utf8);

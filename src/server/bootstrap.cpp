@@ -17,6 +17,11 @@ constexpr const char* kExtrasInstructions =
     "50, at most 900) have passed, sends notifications/progress when the request carries a "
     "progressToken, and returns the last state; call it again to keep waiting. A cancelled "
     "wait stops at once.";
+// The same for upload_file, listed when an upload folder is set.
+constexpr const char* kUploadInstructions =
+    "upload_file sends a local file from the configured upload folders to the storage address "
+    "that create_upload_url hands out, in one call, and returns that reply (full_path and "
+    "file_id for create_customised_person's material_video).";
 
 }  // namespace
 
@@ -37,18 +42,26 @@ base::Result<bool> ExtrasWanted() {
 }
 
 mcp::Server NewServer(const tools::ToolEntries& extra_tools, bool modern_era, bool extras) {
+  const tools::ToolEntries uploads =
+      extras ? tools::UploadTools(middleware::AccessTokenMiddleware) : tools::ToolEntries{};
+  std::string instructions = extras ? kExtrasInstructions : "";
+  if (!uploads.empty()) instructions += std::string(" ") + kUploadInstructions;
   // Tool-call middleware, outermost first: recovery turns whatever escapes
   // the rest into an error answer, then the access token is put into the
-  // call context for the tool's own handler.
-  mcp::Server server("Orvane MCP Server", "1.0.0",
-                     {
-                         mcp::WithResourceCapabilities(true, true),
-                         mcp::WithLogging(),
-                         mcp::WithRecovery(),
-                         mcp::WithToolHandlerMiddleware(middleware::AccessTokenMiddleware),
-                         mcp::WithModernEra(modern_era),
-                         mcp::WithInstructionsAddendum(extras ? kExtrasInstructions : ""),
-                     });
+  // call context for the tool's own handler (upload_file asks for it itself,
+  // once its file has passed the checks that come before any request).
+  mcp::Server server(
+      "Orvane MCP Server", "1.0.0",
+      {
+          mcp::WithResourceCapabilities(true, true),
+          mcp::WithLogging(),
+          mcp::WithRecovery(),
+          mcp::WithToolHandlerMiddleware(
+              uploads.empty() ? mcp::ToolMiddleware(middleware::AccessTokenMiddleware)
+                              : middleware::AccessTokenMiddlewareBesides("upload_file")),
+          mcp::WithModernEra(modern_era),
+          mcp::WithInstructionsAddendum(std::move(instructions)),
+      });
   for (const tools::ToolRow* row : tools::AllRows()) {
     server.AddTool(row->tool, tools::HandlerOf(*row));
   }
@@ -58,6 +71,7 @@ mcp::Server NewServer(const tools::ToolEntries& extra_tools, bool modern_era, bo
     for (const tools::ToolRow* row : tools::ExtraRows()) {
       server.AddTool(row->tool, tools::HandlerOf(*row), 1);
     }
+    for (const tools::ToolEntry& entry : uploads) server.AddTool(entry.tool, entry.handler, 1);
   }
   return server;
 }

@@ -21,6 +21,7 @@
 #include "config/config.hpp"
 #include "platform/platform.hpp"
 #include "server/bootstrap.hpp"
+#include "server/check_upload.hpp"
 
 namespace server {
 namespace {
@@ -240,6 +241,7 @@ bool CheckExtras(Report& report) {
     names += names.empty() ? "" : ", ";
     names += row->tool.name;
   }
+  if (!config::Current().upload_roots.empty()) names += ", upload_file";
   report.Ok("tools extras", "on: " + names);
   return true;
 }
@@ -334,6 +336,11 @@ int RunChecks(std::ostream& out) {
   ready = CheckCacheKey(report) && ready;
   ready = CheckSourceDir(report) && ready;
   ready = CheckExtras(report) && ready;
+  // A faulty upload folder fails the check but keeps nothing else from working.
+  const base::Result<bool> extras = ExtrasWanted();
+  for (const CheckLine& line : UploadChecks(settings, extras && extras.value())) {
+    line.ok ? report.Ok(line.name, line.detail) : report.Fail(line.name, line.detail);
+  }
   if (!ready) {
     report.Skip("access token", "fix the settings above first");
     report.Skip("get_user_info", "fix the settings above first");

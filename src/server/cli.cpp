@@ -45,7 +45,11 @@ constexpr const char* kSettings =
     "                                    or stderr, leaving stdout to MCP messages\n"
     "  tools.extras     TOOLS_EXTRAS     off (default) or on: adds wait_for_audio_task,\n"
     "                                    wait_for_video, wait_for_customised_audio and\n"
-    "                                    wait_for_customised_person, which wait for a job\n";
+    "                                    wait_for_customised_person, which wait for a job\n"
+    "  upload.roots     UPLOAD_ROOTS     folders whose files upload_file may send: a TOML\n"
+    "                                    array, or one text of folders separated as in PATH\n"
+    "                                    (':', on Windows ';'); relative paths start at the first\n"
+    "  upload.max_bytes UPLOAD_MAX_BYTES largest file upload_file sends (default 2147483648)\n";
 
 // The name and version the server tells a client in its "initialize" answer,
 // asked of the assembled server so that the two can never disagree.

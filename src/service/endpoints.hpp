@@ -60,9 +60,9 @@ inline constexpr Endpoint kCustomisedPerson =
 inline constexpr Endpoint kListCustomisedPerson =
     Post("/open/v1/list_customised_person", RecordData(model::ListCustomisedPersonData));
 
-// Files
+// Files. The upload address's query is a signature, a credential until it expires.
 inline constexpr Endpoint kCreateUploadUrl =
-    Get("/open/v1/common/create_upload_url", RecordData(model::CreateUploadUrlData));
+    Get("/open/v1/common/create_upload_url", RecordData(model::CreateUploadUrlData)).Secret();
 inline constexpr Endpoint kFileList =
     Post("/open/v1/common/file_list", RecordData(model::FileListData));
 inline constexpr Endpoint kDeleteFile = Post("/open/v1/common/delete_file", kTextData);

@@ -31,4 +31,11 @@ ToolEntries AllTools();
 // for a job of one family to end.
 std::vector<const ToolRow*> ExtraRows();
 
+// upload_file, when an upload folder is configured; none otherwise. Its
+// create_upload_url call runs through `token_road` (the access-token
+// middleware) inside the tool, after the file has passed its checks, so a
+// refused path costs no request at all; the server's chain must therefore
+// not fetch a token before it (middleware::AccessTokenMiddlewareBesides).
+ToolEntries UploadTools(const mcp::ToolMiddleware& token_road);
+
 }  // namespace tools

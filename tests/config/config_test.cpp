@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "config/setting_kinds.hpp"
+#include "platform/upload_file.hpp"
 #include "support/portable.hpp"
 #include "support/temp_dir.hpp"
 
@@ -38,8 +39,9 @@ class ConfigStore : public ::testing::Test {
     inside_.reset();
   }
   static void Clear() {
-    for (const char* name : {"ORVANE_CONFIG", "OPENAPI_HOST", "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE",
-                             "OPENAPI_MAX_REPLY_BYTES", "MCP_BANNER"}) {
+    for (const char* name :
+         {"ORVANE_CONFIG", "OPENAPI_HOST", "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE",
+          "OPENAPI_MAX_REPLY_BYTES", "MCP_BANNER", "UPLOAD_ROOTS", "UPLOAD_MAX_BYTES"}) {
       testsupport::UnsetEnv(name);
     }
   }
@@ -277,6 +279,53 @@ TEST_F(ConfigStore, EverySettingOfTheTableRefusesOtherTypes) {
           loaded.error().find(" must be " + std::string(config::KindName(setting.kind)) + ", not "),
           std::string::npos)
           << loaded.error();
+    }
+  }
+}
+
+// The folders as the platform splits a text: ':' between them, ';' on Windows.
+TEST_F(ConfigStore, UploadFoldersAreAnArrayOrOneTextAndTheCapAByteCount) {
+  const std::string sep(1, platform::kPathListSeparator);
+  using Roots = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::string file;                  // ./config.toml; "" for none
+    std::optional<std::string> roots;  // UPLOAD_ROOTS
+    std::optional<std::string> cap;    // UPLOAD_MAX_BYTES
+    std::optional<Roots> want;         // nullopt: start-up refused
+    std::uint64_t want_cap = std::uint64_t{2} << 30;
+  } cases[] = {
+      {"none", "", std::nullopt, std::nullopt, Roots{}},
+      {"file array", "[upload]\nroots = [\"/a\", \"\", \"/b c\"]\n", std::nullopt, std::nullopt,
+       Roots{"/a", "/b c"}},
+      {"file text", "[upload]\nroots = \"/a" + sep + sep + "/b\"\n", std::nullopt, std::nullopt,
+       Roots{"/a", "/b"}},
+      {"variable wins", "[upload]\nroots = [\"/a\"]\n", "/v1" + sep + "/v2", std::nullopt,
+       Roots{"/v1", "/v2"}},
+      {"a number", "[upload]\nroots = 3\n", std::nullopt, std::nullopt, std::nullopt},
+      {"an array holding a number", "[upload]\nroots = [\"/a\", 3]\n", std::nullopt, std::nullopt,
+       std::nullopt},
+      {"cap from the file", "[upload]\nmax_bytes = 4096\n", std::nullopt, std::nullopt, Roots{},
+       4096},
+      {"cap zero", "", std::nullopt, "0", std::nullopt},
+      {"cap past 1 TiB", "", std::nullopt, "1099511627777", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clear();
+    std::filesystem::remove(dir_ + "/config.toml");
+    if (!c.file.empty()) std::ofstream(dir_ + "/config.toml") << c.file;
+    if (c.roots) testsupport::SetEnv("UPLOAD_ROOTS", *c.roots);
+    if (c.cap) testsupport::SetEnv("UPLOAD_MAX_BYTES", *c.cap);
+    base::Status loaded = config::Load();
+    if (c.want) {
+      ASSERT_TRUE(loaded) << loaded.error();
+      EXPECT_EQ(config::Current().upload_roots, *c.want);
+      EXPECT_EQ(config::Current().upload_max_bytes, c.want_cap);
+    } else {
+      ASSERT_FALSE(loaded);
+      EXPECT_NE(loaded.error().find("upload."), std::string::npos) << loaded.error();
+      EXPECT_NE(loaded.error().find("UPLOAD_"), std::string::npos) << loaded.error();
     }
   }
 }

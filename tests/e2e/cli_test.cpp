@@ -101,7 +101,8 @@ TEST_F(CommandLine, HelpGivesTheUsageAndEverySetting) {
     EXPECT_EQ(run.out.rfind("usage: orvane-mcp", 0), 0u) << run.out;
     for (const char* setting :
          {"APP_ID", "APP_SECRET", "SOURCE_DIR", "ENV", "ORVANE_CONFIG", "OPENAPI_HOST",
-          "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE", "TOOLS_EXTRAS", "wait_for_video", "--check"}) {
+          "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE", "TOOLS_EXTRAS", "wait_for_video", "UPLOAD_ROOTS",
+          "upload.roots", "UPLOAD_MAX_BYTES", "upload.max_bytes", "--check"}) {
       EXPECT_NE(run.out.find(setting), std::string::npos) << setting;
     }
     EXPECT_EQ(run.err, "");
@@ -292,6 +293,27 @@ TEST_F(CommandLine, CheckNamesEachFaultAndHowToFixIt) {
     ExpectNoSecret(run);
   }
   EXPECT_TRUE(api_.RequestsTo("/open/v1/user_info").empty());
+}
+
+// Each upload folder gets its line, the first named as the one relative paths
+// start at, and the size cap one more; a missing folder fails the check
+// without keeping the token checks from running.
+TEST_F(CommandLine, CheckReportsEachUploadFolderAndTheSizeCap) {
+  const std::string folder = dir_.path() + "/up";
+  std::filesystem::create_directories(folder);
+  const std::string missing = dir_.path() + "/gone";
+  const std::string separator = testsupport::UnderWine() ? ";" : ":";
+  const Outcome run = Start({"--check"}, {{"UPLOAD_ROOTS", folder + separator + missing},
+                                          {"UPLOAD_MAX_BYTES", "1048576"},
+                                          {"TOOLS_EXTRAS", "on"}});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("ok    upload folder (relative paths start here): " + folder),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("FAIL  upload folder: " + missing + " does not exist"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("ok    upload size cap: 1048576 bytes"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("ok    get_user_info"), std::string::npos) << run.out;
 }
 
 // Permission bits alone would pass a read-only mount, and root writes past
