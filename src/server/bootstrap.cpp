@@ -66,7 +66,7 @@ mcp::Server NewServer(const tools::ToolEntries& extra_tools, bool modern_era, bo
     server.AddTool(row->tool, tools::HandlerOf(*row));
   }
   for (const tools::ToolEntry& entry : extra_tools) server.AddTool(entry.tool, entry.handler);
-  // The extra tools come after the 23 in both lists, whatever their names.
+  // The extra tools come after the standard ones in both lists, whatever their names.
   if (extras) {
     for (const tools::ToolRow* row : tools::ExtraRows()) {
       server.AddTool(row->tool, tools::HandlerOf(*row), 1);

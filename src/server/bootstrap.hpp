@@ -13,7 +13,7 @@ inline constexpr const char* kErasKey = "mcp.eras";
 // value that is neither.
 base::Result<bool> ModernEraWanted();
 
-// The tools beside the 23: "off" (the default) or "on", which adds the tools
+// The tools beside the standard ones: "off" (the default) or "on", which adds the tools
 // that wait for a job to end (tools::ExtraRows); "false" and "true" too, as
 // a bundle's toggle writes them.
 inline constexpr const char* kExtrasKey = "tools.extras";

@@ -233,7 +233,7 @@ bool CheckExtras(Report& report) {
     return false;
   }
   if (!extras.value()) {
-    report.Ok("tools extras", "off: the 23 tools only");
+    report.Ok("tools extras", "off: the standard tools only");
     return true;
   }
   std::string names;

@@ -136,7 +136,7 @@ TEST_F(CommandLine, CheckPassesOnAWorkingSetupAndLeavesATokenCached) {
     EXPECT_NE(lines[i].find(names[i]), std::string::npos) << lines[i];
   }
   EXPECT_NE(run.out.find("cli-account"), std::string::npos);
-  EXPECT_NE(run.out.find("ok    tools extras: off: the 23 tools only"), std::string::npos);
+  EXPECT_NE(run.out.find("ok    tools extras: off: the standard tools only"), std::string::npos);
   ExpectNoSecret(run);
   EXPECT_TRUE(std::filesystem::exists(dir_.path() + "/access_token.json"));
   EXPECT_EQ(api_.RequestsTo("/open/v1/access_token").size(), 1u);

@@ -116,9 +116,9 @@ std::vector<std::string> Names(const json& list) {
   return names;
 }
 
-// Both lists show the 23 as they always did and the waits after them; the
+// Both lists show the standard tools as they always did and the waits after them; the
 // modern one with titles and the read-only hint.
-TEST_F(WaitTools, ListedAfterTheTwentyThreeInBothEras) {
+TEST_F(WaitTools, ListedAfterTheStandardToolsInBothEras) {
   const std::vector<std::string> waits = {"wait_for_audio_task", "wait_for_customised_audio",
                                           "wait_for_customised_person", "wait_for_video"};
   const json golden =
@@ -126,10 +126,10 @@ TEST_F(WaitTools, ListedAfterTheTwentyThreeInBothEras) {
   const json legacy = json::parse(
       server_->Call(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})").value_or("null"));
   std::vector<std::string> expected = Names({{"result", golden}});
-  ASSERT_EQ(expected.size(), 23u);
+  const size_t standard = expected.size();
   expected.insert(expected.end(), waits.begin(), waits.end());
   EXPECT_EQ(Names(legacy), expected);
-  for (size_t i = 0; i < 23; ++i) EXPECT_EQ(legacy["result"]["tools"][i], golden["tools"][i]);
+  for (size_t i = 0; i < standard; ++i) EXPECT_EQ(legacy["result"]["tools"][i], golden["tools"][i]);
 
   const json modern =
       json::parse(server_
@@ -138,7 +138,7 @@ TEST_F(WaitTools, ListedAfterTheTwentyThreeInBothEras) {
                              R"("io.modelcontextprotocol/clientCapabilities":{}}}})")
                       .value_or("null"));
   EXPECT_EQ(Names(modern), expected);
-  for (size_t i = 23; i < expected.size(); ++i) {
+  for (size_t i = standard; i < expected.size(); ++i) {
     const json& legacy_tool = legacy["result"]["tools"][i];
     const json& tool = modern["result"]["tools"][i];
     SCOPED_TRACE(expected[i]);
@@ -154,7 +154,7 @@ TEST_F(WaitTools, ListedAfterTheTwentyThreeInBothEras) {
     EXPECT_EQ(tool["inputSchema"]["required"].size(), 1u);
     EXPECT_EQ(tool["inputSchema"], legacy_tool["inputSchema"]);
   }
-  // A cursor at the last of the 23 pages on to the waits.
+  // A cursor at the last standard tool pages on to the waits.
   const json page = json::parse(
       server_
           ->Call(
