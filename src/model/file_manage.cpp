@@ -5,9 +5,12 @@
 namespace model {
 
 const Record& CreateUploadUrlData() {
+  // Holds a pre-signed address whose query is a signature: no error text may
+  // quote a value of it.
   static const Record record{
       "CreateUploadUrlData",
-      {Text("sign_url"), Text("full_path"), Text("key"), Text("mime_type"), Text("file_id")}};
+      {Text("sign_url"), Text("full_path"), Text("key"), Text("mime_type"), Text("file_id")},
+      true};
   return record;
 }
 

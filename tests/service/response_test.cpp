@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "model/record.hpp"
+#include "service/endpoints.hpp"
+
 namespace {
 
 using service::Envelope;
@@ -212,6 +215,26 @@ TEST(ReplyCertainlyFits, SaysYesOnlyWhereTheFullReadDoes) {
     EXPECT_TRUE(read.value().CheckData(&target)) << c.bytes;
   }
   EXPECT_TRUE(service::ReplyCertainlyFits(R"({"code":0,"data":"anything"})", nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// An endpoint whose reply is kept out of the log holds something secret, so
+// its record must not quote a value in an error text either: a reply of the
+// wrong shape would otherwise carry the secret into the error result.
+TEST(EndpointRecords, RepliesKeptOutOfTheLogNeverQuoteAValue) {
+  for (const service::Endpoint* endpoint : service::endpoints::kAll) {
+    if (!endpoint->secret) continue;
+    SCOPED_TRACE(std::string(endpoint->path));
+    std::optional<model::FieldType> type = model::TypeOf(endpoint->data);
+    ASSERT_TRUE(type && type->record != nullptr);
+    EXPECT_TRUE(type->record->secret);
+    const base::Status fits = model::Check(Json::parse(R"("https://store/up?sig=987654")"), *type);
+    ASSERT_FALSE(fits);
+    EXPECT_EQ(fits.error().find("987654"), std::string::npos) << fits.error();
+  }
 }
 
 }  // namespace
