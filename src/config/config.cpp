@@ -153,6 +153,45 @@ std::string Lookup(const std::string& dotted_key) {
   return {};
 }
 
+namespace {
+
+std::vector<std::string> SplitList(std::string_view text) {
+  std::vector<std::string> items;
+  std::string item;
+  for (const char c : text) {
+    if (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      if (!item.empty()) items.push_back(std::move(item));
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  if (!item.empty()) items.push_back(std::move(item));
+  return items;
+}
+
+}  // namespace
+
+base::Result<std::vector<std::string>> LookupList(const std::string& dotted_key) {
+  const std::string variable = EnvNameFor(dotted_key);
+  if (std::string value = platform::GetEnv(variable.c_str()); !value.empty())
+    return SplitList(value);
+  const toml::node* node = g_store.at_path(dotted_key).node();
+  if (node == nullptr) return std::vector<std::string>{};
+  if (const auto* text = node->as_string()) return SplitList(text->get());
+  const auto* array = node->as_array();
+  std::vector<std::string> items;
+  for (std::size_t i = 0; array != nullptr && i < array->size(); ++i) {
+    const auto* text = array->get(i)->as_string();
+    if (text == nullptr) break;
+    items.push_back(text->get());
+  }
+  if (array == nullptr || items.size() != array->size()) {
+    return base::Fail("setting " + dotted_key + " must be a list of texts");
+  }
+  return items;
+}
+
 std::string OpenApiHost() {
   return Lookup("openapi.host");
 }

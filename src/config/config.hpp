@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/result.hpp"
 
@@ -41,6 +42,11 @@ base::Status Load();
 // Dotted-key lookup; the environment variable made of the key upper-cased with
 // dots turned into underscores wins over the file. Empty text when unset.
 std::string Lookup(const std::string& dotted_key);
+
+// A list setting: the file's array of texts (or one text), or the
+// environment variable's text split at commas and white space. Empty when
+// unset; the error names a file value that is neither.
+base::Result<std::vector<std::string>> LookupList(const std::string& dotted_key);
 
 // The open API base address ("openapi.host"), read anew on every call.
 std::string OpenApiHost();

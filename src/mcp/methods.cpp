@@ -33,6 +33,7 @@ CallToolRequest ToolCallOf(Incoming& request) {
 }  // namespace
 
 Answer Initialize(ServerCore& core, Incoming& request) {
+  core.legacy_declares_view = DeclaresApps(Member(request.params, "capabilities"));
   // Written member by member, in the order a document would have them.
   std::string result = R"({"protocolVersion":")";
   result += kProtocolVersion;
@@ -63,7 +64,8 @@ Answer NoPrompts(ServerCore&, Incoming& request) {
   return ErrorAnswer(request, jsonrpc::kMethodNotFound, "prompts not supported");
 }
 
-Answer ListResources(ServerCore&, Incoming& request) {
+Answer ListResources(ServerCore& core, Incoming& request) {
+  if (ViewOffered(core, request)) return ResultAnswer(request, AppResourceList(core.settings.view));
   return ResultAnswer(request, R"({"resources":[]})");
 }
 
@@ -71,7 +73,11 @@ Answer ListResourceTemplates(ServerCore&, Incoming& request) {
   return ResultAnswer(request, R"({"resourceTemplates":[]})");
 }
 
-Answer ReadResource(ServerCore&, Incoming& request) {
+Answer ReadResource(ServerCore& core, Incoming& request) {
+  if (ViewOffered(core, request) && TextMember(request.params, "uri") == core.settings.view.uri) {
+    if (core.view_read.empty()) core.view_read = AppResourceRead(core.settings.view);
+    return ResultAnswer(request, core.view_read);
+  }
   return ErrorAnswer(request, jsonrpc::kResourceNotFound,
                      "handler not found for resource URI '" + TextMember(request.params, "uri") +
                          "': resource not found");
@@ -94,10 +100,11 @@ Answer SetLevel(ServerCore&, Incoming& request) {
 
 Answer ListTools(ServerCore& core, Incoming& request) {
   const std::string cursor = TextMember(request.params, "cursor");
-  if (cursor.empty()) return ResultAnswer(request, core.tools.List(request.modern, true));
+  const AppView* view = ViewOffered(core, request) ? &core.settings.view : nullptr;
+  if (cursor.empty()) return ResultAnswer(request, core.tools.List(request.modern, view, true));
   base::Result<std::string> after = DecodeBase64(cursor);
   if (!after) return ErrorAnswer(request, jsonrpc::kInvalidParams, after.error());
-  return ResultAnswer(request, core.tools.List(request.modern, false, after.value()));
+  return ResultAnswer(request, core.tools.List(request.modern, view, false, after.value()));
 }
 
 Answer CallTool(ServerCore& core, Incoming& request) {

@@ -36,4 +36,8 @@ ServerOption WithModernEra(bool served) {
   return [served](ServerSettings& settings) { settings.modern_era = served; };
 }
 
+ServerOption WithAppView(AppView view) {
+  return [view = std::move(view)](ServerSettings& settings) { settings.view = view; };
+}
+
 }  // namespace mcp

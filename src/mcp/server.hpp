@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "mcp/apps.hpp"
 #include "mcp/tool.hpp"
 #include "mcp/types.hpp"
 
@@ -19,6 +20,7 @@ struct ServerSettings {
   bool logging = false;
   bool modern_era = true;                  // requests with the 2026-07-28 _meta are served as such
   std::vector<ToolMiddleware> middleware;  // first entry is outermost
+  AppView view;                            // offered as its mode says
 };
 using ServerOption = std::function<void(ServerSettings&)>;
 
@@ -32,6 +34,8 @@ ServerOption WithToolHandlerMiddleware(ToolMiddleware middleware);
 // default); without it every request is served as the legacy era does, for
 // hosts that misbehave once a server answers their modern probe.
 ServerOption WithModernEra(bool served);
+// The view hosts show for the results of the tools it names.
+ServerOption WithAppView(AppView view);
 
 // JSON-RPC 2.0 dispatch for one MCP server. Knows nothing of transports: a
 // line goes in, the answer line (without its line feed) comes out.

@@ -21,7 +21,14 @@ struct ServerCore {
   std::string era_tail;
   // subscriptions/listen requests in hand: the id read and as written.
   std::vector<std::pair<Json, std::string>> listening;
+  // Whether the legacy client's initialize declared the view's extension.
+  bool legacy_declares_view = false;
+  std::string view_read;  // the view's resources/read result, written at its first read
 };
+
+// Whether `request` gets the view: by the mode alone, or by what its client
+// declared (legacy: at initialize; modern: in the request's own _meta).
+bool ViewOffered(const ServerCore& core, const Incoming& request);
 
 // The answer to one request through its row of the method table. A modern
 // request's _meta is checked first.
@@ -41,6 +48,9 @@ Answer ListTools(ServerCore& core, Incoming& request);
 Answer CallTool(ServerCore& core, Incoming& request);
 Answer Discover(ServerCore& core, Incoming& request);
 Answer Listen(ServerCore& core, Incoming& request);
+// The modern era's resources: the view's, for a request that gets it.
+Answer ModernListResources(ServerCore& core, Incoming& request);
+Answer ModernReadResource(ServerCore& core, Incoming& request);
 
 // Whether the request's params carry the modern era's per-request _meta.
 bool IsModern(const Incoming& request);

@@ -1,5 +1,6 @@
 #include "mcp/tool_table.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "mcp/failure.hpp"
@@ -40,31 +41,40 @@ ToolTable::ToolTable(std::vector<ToolMiddleware> middleware)
 
 void ToolTable::Add(Tool tool, ToolHandler handler) {
   entries_.insert_or_assign(std::string(tool.name), Entry{tool, std::move(handler)});
-  current_[0] = current_[1] = false;
+  for (bool& current : current_) current = false;
 }
 
-void ToolTable::Build(bool modern) {
-  std::string& whole = listed_[modern].whole;
+void ToolTable::Build(bool modern, const AppView* view) {
+  const int form = FormOf(modern, view);
+  std::string& whole = listed_[form].whole;
   whole = kListHead;
+  const std::string meta = view ? AppToolMeta(*view) : std::string();
   for (auto& [name, entry] : entries_) {
     if (whole.size() > kListHead.size()) whole += ',';
-    entry.listed_at[modern] = whole.size();
+    entry.listed_at[form] = whole.size();
     whole += entry.tool.Listed(modern);
+    if (view && std::find(view->tools.begin(), view->tools.end(), name) != view->tools.end()) {
+      whole.back() = ',';  // the definition's closing brace, after the view's member
+      whole += meta;
+      whole += '}';
+    }
   }
   whole += modern ? kModernListTail : kLegacyListTail;
-  current_[modern] = true;
+  current_[form] = true;
 }
 
-std::string_view ToolTable::List(bool modern, bool whole, const std::string& after) {
-  if (!current_[modern]) Build(modern);
-  Listing& listing = listed_[modern];
+std::string_view ToolTable::List(bool modern, const AppView* view, bool whole,
+                                 const std::string& after) {
+  const int form = FormOf(modern, view);
+  if (!current_[form]) Build(modern, view);
+  Listing& listing = listed_[form];
   if (whole) return listing.whole;
   auto first = entries_.upper_bound(after);
   const std::string_view tail = modern ? kModernListTail : kLegacyListTail;
   listing.page = kListHead;
   listing.page += first == entries_.end()
                       ? tail
-                      : std::string_view(listing.whole).substr(first->second.listed_at[modern]);
+                      : std::string_view(listing.whole).substr(first->second.listed_at[form]);
   return listing.page;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mcp/apps.hpp"
 #include "mcp/tool.hpp"
 #include "mcp/types.hpp"
 
@@ -23,8 +24,10 @@ class ToolTable {
 
   // The result {"tools":[…]} of the tools whose names sort after `after`
   // (all of them when `whole`); the modern form also says how long a client
-  // may keep it. Valid until the next call.
-  std::string_view List(bool modern, bool whole, const std::string& after = {});
+  // may keep it; with a view, the tools it shows name it. Valid until the
+  // next call.
+  std::string_view List(bool modern, const AppView* view, bool whole,
+                        const std::string& after = {});
 
   // Runs the tool `request.name` through the chain; false when there is none.
   // Argument numbers reach handlers as doubles whatever their written form,
@@ -36,7 +39,7 @@ class ToolTable {
   struct Entry {
     Tool tool;
     ToolHandler handler;
-    size_t listed_at[2] = {0, 0};  // where the definition starts in each form
+    size_t listed_at[4] = {0, 0, 0, 0};  // where the definition starts in each form
   };
   // Every definition in name order, per form, so the page after any cursor is
   // the head and a tail. Built on the first list after a change.
@@ -44,12 +47,14 @@ class ToolTable {
     std::string whole;
     std::string page;  // the last page after a cursor
   };
-  void Build(bool modern);
+  // A form: the era, and whether the view is named.
+  static int FormOf(bool modern, const AppView* view) { return (modern ? 1 : 0) + (view ? 2 : 0); }
+  void Build(bool modern, const AppView* view);
 
   std::map<std::string, Entry> entries_;  // byte order of names
   ToolMiddleware chain_;
-  Listing listed_[2];
-  bool current_[2] = {false, false};
+  Listing listed_[4];
+  bool current_[4] = {false, false, false, false};
 };
 
 // {"content":[{"type":"text","text":…},…]} and "isError":true when set.

@@ -1,10 +1,12 @@
 #include "server/bootstrap.hpp"
 
 #include <string>
+#include <utility>
 
 #include "config/config.hpp"
 #include "middleware/get_access_token.hpp"
 #include "platform/platform.hpp"
+#include "server/view.hpp"
 
 namespace server {
 
@@ -16,7 +18,7 @@ base::Result<bool> ModernEraWanted() {
                     "\"");
 }
 
-mcp::Server NewServer(const tools::Catalog& extra_tools, bool modern_era) {
+mcp::Server NewServer(const tools::Catalog& extra_tools, bool modern_era, mcp::AppView view) {
   // Tool-call middleware, outermost first: recovery turns whatever escapes
   // the rest into an error answer, then the access token is put into the
   // call context for the tool's own handler.
@@ -27,6 +29,7 @@ mcp::Server NewServer(const tools::Catalog& extra_tools, bool modern_era) {
                          mcp::WithRecovery(),
                          mcp::WithToolHandlerMiddleware(middleware::AccessTokenMiddleware),
                          mcp::WithModernEra(modern_era),
+                         mcp::WithAppView(std::move(view)),
                      });
   for (const auto* map : {&tools::AllTools(), &extra_tools}) {
     for (const auto& [key, entry] : *map) {
@@ -47,7 +50,12 @@ int ServeOnStdio(const tools::Catalog& extra_tools) {
     platform::LogLine(modern_era.error());
     return 1;
   }
-  mcp::Server server = NewServer(extra_tools, modern_era.value());
+  base::Result<mcp::AppView> view = ResultsView();
+  if (!view) {
+    platform::LogLine(view.error());
+    return 1;
+  }
+  mcp::Server server = NewServer(extra_tools, modern_era.value(), std::move(view).value());
   // Before the banner: a client may stop us as soon as it has seen it.
   platform::InstallStopSignals();
   // With standard output gone neither line has anywhere else to go; the
