@@ -229,6 +229,7 @@ struct FakeOpenApi::Impl {
   std::condition_variable stopping_changed;
   bool stopping = false;
   std::map<std::pair<std::string, std::string>, FakeReply> replies;
+  std::map<std::pair<std::string, std::string>, std::vector<FakeReply>> in_turn;
   std::vector<RecordedRequest> requests;
 
   void Handle(const httplib::Request& request, httplib::Response& response);
@@ -255,6 +256,11 @@ std::optional<FakeReply> FakeOpenApi::Impl::Record(const httplib::Request& reque
 
   std::lock_guard lock(mutex);
   requests.push_back(std::move(record));
+  if (auto queued = in_turn.find({request.method, request.path}); queued != in_turn.end()) {
+    FakeReply next = queued->second.front();
+    if (queued->second.size() > 1) queued->second.erase(queued->second.begin());
+    return next;
+  }
   auto found = replies.find({request.method, request.path});
   if (found == replies.end() && request.method == "HEAD")
     found = replies.find({"GET", request.path});
@@ -417,6 +423,15 @@ void FakeOpenApi::ReplyToken(const std::string& token, long long expire_in) {
   FakeReply reply;
   reply.body = body.dump();
   Reply("POST", "/open/v1/access_token", std::move(reply));
+}
+
+void FakeOpenApi::ReplyInTurn(const std::string& method, const std::string& path, FakeReply reply) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->in_turn[{method, path}].push_back(std::move(reply));
+}
+
+void FakeOpenApi::ServeFiles(const std::string& prefix, const std::string& directory) {
+  Check(impl_->server->set_mount_point(prefix, directory), "cannot serve that folder");
 }
 
 std::vector<RecordedRequest> FakeOpenApi::Requests() const {
