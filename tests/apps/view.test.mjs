@@ -144,7 +144,9 @@ test('a video being composed is followed to its end at most every 5 s, then play
     person: { id: 'p1' }, audio: { tts: {} }, screen_width: 1080, screen_height: 1920,
   });
   const frame = await mount('create_video', {}, started);
-  await frame.waitForSelector('[data-face="video"][data-state="running"]');
+  await frame.waitForSelector('[data-face="video"][data-state="running"] img.poster');
+  await frame.waitForFunction(() => document.querySelector('img.poster').naturalWidth > 0);
+  await shoot('video-composing');
   await frame.waitForSelector('[data-face="video"][data-state="done"] video', { timeout: 20000 });
   await ready(frame, 'video');
   const asked = await calls();
