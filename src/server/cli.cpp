@@ -40,7 +40,10 @@ constexpr const char* kSettings =
     "Configuration keys, each overridden by its variable:\n"
     "  openapi.host     OPENAPI_HOST     base address, e.g. https://openapi.example.com\n"
     "  token_cache.key  TOKEN_CACHE_KEY  key of the token cache: 16, 24 or 32 bytes\n"
-    "  openapi.ca_file  OPENAPI_CA_FILE  optional PEM bundle of extra trusted CAs\n";
+    "  openapi.ca_file  OPENAPI_CA_FILE  optional PEM bundle of extra trusted CAs\n"
+    "  ui.mode          UI_MODE          who gets the results view: auto (hosts that\n"
+    "                                    declare it), on or off\n"
+    "  ui.media_domains UI_MEDIA_DOMAINS origins the view plays media from (https:)\n";
 
 // The name and version the server tells a client in its "initialize" answer,
 // asked of the assembled server so that the two can never disagree.

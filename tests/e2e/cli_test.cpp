@@ -99,8 +99,9 @@ TEST_F(CommandLine, HelpGivesTheUsageAndEverySetting) {
     const Outcome run = Start({flag});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("usage: orvane-mcp", 0), 0u) << run.out;
-    for (const char* setting : {"APP_ID", "APP_SECRET", "SOURCE_DIR", "ENV", "ORVANE_CONFIG",
-                                "OPENAPI_HOST", "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE", "--check"}) {
+    for (const char* setting :
+         {"APP_ID", "APP_SECRET", "SOURCE_DIR", "ENV", "ORVANE_CONFIG", "OPENAPI_HOST",
+          "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE", "UI_MODE", "UI_MEDIA_DOMAINS", "--check"}) {
       EXPECT_NE(run.out.find(setting), std::string::npos) << setting;
     }
     EXPECT_EQ(run.err, "");
