@@ -6,7 +6,7 @@ import { AppBridge, PostMessageTransport } from '@modelcontextprotocol/ext-apps/
 const log = [];
 window.hostLog = log;
 
-window.mountView = async ({ viewUrl, toolName, args, result, theme }) => {
+window.mountView = async ({ viewUrl, toolName, args, result, theme, variables }) => {
   const frame = document.createElement('iframe');
   frame.id = 'view';
   frame.title = 'view';
@@ -25,7 +25,7 @@ window.mountView = async ({ viewUrl, toolName, args, result, theme }) => {
         locale: 'zh-CN',
         containerDimensions: { width: 640, maxHeight: 4000 },
         toolInfo: { tool: { name: toolName, inputSchema: { type: 'object' } } },
-        styles: { variables: { '--font-sans': 'sans-serif' } },
+        styles: { variables: { '--font-sans': 'sans-serif', ...variables } },
       },
     },
   );

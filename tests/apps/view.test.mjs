@@ -113,9 +113,9 @@ after(async () => {
 });
 
 // Mounts the view for one tool's result; resolves once the handshake is done.
-async function mount(toolName, args, result) {
+async function mount(toolName, args, result, theme = 'light', variables = {}) {
   await page.evaluate((options) => window.mountView(options),
-    { viewUrl: view, toolName, args, result, theme: 'light' });
+    { viewUrl: view, toolName, args, result, theme, variables });
   await page.waitForFunction(() => window.hostLog.some((entry) => entry.initialized));
   const frame = await (await page.$('#view')).contentFrame();
   await frame.waitForLoadState();
@@ -238,4 +238,16 @@ test('media from an origin that is not declared does not load', async () => {
   assert.match((await frame.evaluate(() => window.refused)).join('\n'),
     /media-src http:\/\/localhost:\d+\/media\/clip\.webm/);
   assert.equal(await frame.evaluate(() => document.querySelector('.grid img').naturalWidth), 0);
+});
+
+test('the view takes the host theme and colours and tells the host its size', async () => {
+  const frame = await mount('list_common_audio', {}, await server.call('list_common_audio', {}),
+    'dark', { '--color-background-primary': 'rgb(10, 20, 30)' });
+  await frame.waitForSelector('[data-face="voices"] li');
+  assert.equal(await frame.evaluate(() => document.documentElement.dataset.theme), 'dark');
+  assert.equal(await frame.evaluate(() => getComputedStyle(document.body).backgroundColor),
+    'rgb(10, 20, 30)');
+  const height = await frame.evaluate(() => Math.ceil(document.documentElement.getBoundingClientRect().height));
+  await page.waitForFunction((h) => window.hostLog.some((entry) => entry.size === h), height);
+  assert.equal(await page.evaluate(() => document.querySelector('#view').style.height), `${height}px`);
 });
