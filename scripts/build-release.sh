@@ -9,8 +9,9 @@
 # builds of the same Debian packages (dpkg's foreign architecture arm64 is
 # added when missing). Build folder build-release-aarch64.
 #
-# The libraries come from Debian bookworm, pinned below: libcurl is built from
-# its Debian source package, trimmed to what the server uses; OpenSSL is
+# The libraries come from Debian bookworm, pinned below (libcurl's pin in
+# scripts/lib/curl.sh): libcurl is built from its Debian source package,
+# trimmed to what the server uses; OpenSSL is
 # Debian's own static archives, taken from its -dev package. Each lands once
 # in the dependency cache (scripts/lib/dep-cache.sh, area "linux-static",
 # "linux-static-aarch64" for --arch aarch64);
@@ -26,7 +27,6 @@ shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 root=$PWD
 
-curl_pin=7.88.1-10+deb12u15
 openssl_pin=3.0.22-1~deb12u2
 
 arch=x86_64
@@ -56,7 +56,8 @@ say() { printf 'build-release: %s\n' "$*" >&2; }
 die() { say "$*"; exit 1; }
 
 # ensure_packages, debian_source_prepare, debian_source_fetch, dep_*,
-# brotli_source, ccache_launcher
+# brotli_source, ccache_launcher, CURL_PIN, curl_build
+source "$root/scripts/lib/curl.sh"
 source "$root/scripts/lib/debian-source.sh"
 source "$root/scripts/lib/dep-cache.sh"
 source "$root/scripts/lib/brotli.sh"
@@ -141,11 +142,11 @@ build_curl() {
   local openssl_dir=$1 version dest scratch src
   scratch=$(mktemp -d -p "$scratch_root")
   src=$scratch/src
-  debian_source_fetch curl "$curl_pin" "$src"
+  debian_source_fetch curl "$CURL_PIN" "$src"
   version=$debian_source_version
   dest=$(dep_lookup curl "$version")
   if [ -n "$dest" ]; then
-    dep_finish curl "$curl_pin" "$version" "$(dep_what "$dest")"
+    dep_finish curl "$CURL_PIN" "$version" "$(dep_what "$dest")"
     rm -rf "$scratch"
     echo "$dest"
     return
@@ -160,25 +161,14 @@ build_curl() {
   done
   # The patches touch the autotools input; regenerate as Debian's build does.
   (cd "$src" && autoreconf -fi >/dev/null 2>&1)
-  (
-    cd "$src"
-    local host=()
-    [ "$cross" = no ] || host=(--host="$triplet")
-    ./configure -q "${host[@]}" --prefix="$dest" --disable-shared --enable-static --with-pic \
-      --disable-dependency-tracking --disable-manual \
-      --with-openssl="$openssl_dir" --without-zlib --without-brotli --without-zstd \
-      --without-libpsl --without-libidn2 --without-nghttp2 --without-nghttp3 --without-ngtcp2 \
-      --without-libssh2 --without-libssh --without-librtmp --without-gssapi --without-libgsasl \
-      --disable-ldap --disable-ldaps --disable-rtsp --disable-dict --disable-telnet --disable-tftp \
-      --disable-pop3 --disable-imap --disable-smb --disable-smtp --disable-gopher --disable-mqtt \
-      --disable-ftp --disable-file \
-      --with-ca-bundle=/etc/ssl/certs/ca-certificates.crt --with-ca-path=/etc/ssl/certs >/dev/null
-    make -s -C lib -j"$jobs" >/dev/null
-    make -s -C lib install >/dev/null
-    make -s -C include install >/dev/null
-  )
+  local host=()
+  [ "$cross" = no ] || host=(--host="$triplet")
+  curl_build "$src" "$dest" "$scratch/build.log" "${host[@]}" --with-pic \
+    --with-openssl="$openssl_dir" --without-nghttp3 --without-ngtcp2 --without-libssh \
+    --without-gssapi --without-libgsasl \
+    --with-ca-bundle=/etc/ssl/certs/ca-certificates.crt --with-ca-path=/etc/ssl/certs
   rm -f "$dest"/lib/*.la
-  dep_finish curl "$curl_pin" "$version" "curl $version (Debian source package, built for HTTP and HTTPS only)"
+  dep_finish curl "$CURL_PIN" "$version" "curl $version (Debian source package, built for HTTP and HTTPS only)"
   rm -rf "$scratch"
   echo "$dest"
 }
@@ -190,7 +180,7 @@ bash scripts/setup.sh
 
 dep_cache_area "linux-static$suffix"
 openssl_dir=$(dep_lookup openssl "$openssl_pin")
-curl_dir=$(dep_lookup curl "$curl_pin")
+curl_dir=$(dep_lookup curl "$CURL_PIN")
 if [ -z "$openssl_dir" ] || [ -z "$curl_dir" ]; then
   prepare_apt
   [ -n "$openssl_dir" ] || openssl_dir=$(fetch_dev_package openssl libssl-dev "$openssl_pin")

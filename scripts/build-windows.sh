@@ -11,11 +11,6 @@ shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# Debian source version; when the archive does not serve it, the newest
-# source it does serve is built instead and named on stderr
-# (scripts/lib/debian-source.sh).
-CURL_VERSION=7.88.1-10+deb12u15
-
 host=x86_64-w64-mingw32
 build_dir="$root/build-windows"
 with_tests=OFF
@@ -25,7 +20,9 @@ step="starting"
 log=""
 trap 'echo "build-windows: failed while ${step}${log:+ (log: $log)}" >&2' ERR
 
-# ensure_packages, debian_source_fetch, dep_*, brotli_source, ccache_launcher
+# ensure_packages, debian_source_fetch, dep_*, brotli_source, ccache_launcher,
+# CURL_PIN (the Debian source version), curl_build
+source "$root/scripts/lib/curl.sh"
 source "$root/scripts/lib/debian-source.sh"
 source "$root/scripts/lib/dep-cache.sh"
 source "$root/scripts/lib/brotli.sh"
@@ -46,22 +43,9 @@ build_curl() {
   debian_source_fetch curl "$want" "$work/src"
   got=$debian_source_version
   prefix=$(dep_start curl "$got")
-  cd "$work/src"
-  # Only what HTTPS with Schannel needs: fewer protocols means less to
-  # compile, and only lib/ is built.
-  ./configure --host=$host --prefix="$prefix" \
-    --with-schannel --without-openssl --disable-shared --enable-static \
-    --disable-dependency-tracking --disable-manual --disable-ldap --disable-ldaps \
-    --disable-ftp --disable-file --disable-dict --disable-gopher --disable-imap \
-    --disable-pop3 --disable-rtsp --disable-smb --disable-smtp --disable-telnet \
-    --disable-tftp --disable-mqtt --without-libpsl --without-zlib --without-brotli \
-    --without-zstd --without-nghttp2 --without-libidn2 --without-libssh2 \
-    --without-librtmp >"$log" 2>&1
-  make -C lib -j"$(nproc)" >>"$log" 2>&1
-  make -C lib install >>"$log" 2>&1
-  make -C include install >>"$log" 2>&1
-  install -D -m644 libcurl.pc "$prefix/lib/pkgconfig/libcurl.pc"
-  cd "$root"
+  # Only what HTTPS with Schannel needs.
+  curl_build "$work/src" "$prefix" "$log" --host=$host --with-schannel --without-openssl
+  install -D -m644 "$work/src/libcurl.pc" "$prefix/lib/pkgconfig/libcurl.pc"
   dep_finish curl "$want" "$got" "curl $got (Debian source package, Schannel, HTTP and HTTPS only)"
   rm -rf "$work"
   log=""
@@ -83,9 +67,9 @@ build_googletest() {
 
 dep_cache_area windows
 
-step="building libcurl $CURL_VERSION"
-prefix=$(dep_lookup curl "$CURL_VERSION")
-[ -n "$prefix" ] || build_curl "$CURL_VERSION"
+step="building libcurl $CURL_PIN"
+prefix=$(dep_lookup curl "$CURL_PIN")
+[ -n "$prefix" ] || build_curl "$CURL_PIN"
 curl_prefix=$prefix
 
 step="fetching the Brotli source $BROTLI_VERSION"

@@ -14,10 +14,10 @@ ensure_packages qemu-user-static
 bash scripts/setup.sh
 bash scripts/dist.sh
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-cmake --build build --target e2e_tests orvane-fake-open-api -j"$(nproc)"
+# build_e2e_tests
+source scripts/lib/ccache.sh
+source scripts/lib/e2e.sh
+build_e2e_tests orvane-fake-open-api
 
 # The suite starts the server by a path; this one runs the aarch64 binary
 # under qemu with the cross toolchain's C library. Every case holds there:

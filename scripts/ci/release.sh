@@ -9,9 +9,9 @@ cd "$(dirname "$0")/../.."
 bash scripts/setup.sh
 bash scripts/build-release.sh
 
+# build_e2e_tests
 source scripts/lib/ccache.sh
-ccache_launcher
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-cmake --build build --target e2e_tests -j"$(nproc)"
+source scripts/lib/e2e.sh
+build_e2e_tests
 
 ORVANE_MCP_BINARY="$PWD/dist/orvane-mcp-linux-x86_64" ./build/tests/e2e_tests --gtest_brief=1

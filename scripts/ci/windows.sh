@@ -21,9 +21,8 @@ bash scripts/build-windows.sh --tests
 
 # The end-to-end suite is a Linux program; it starts the .exe files.
 source scripts/lib/ccache.sh
-ccache_launcher
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-cmake --build build --target e2e_tests -j"$(nproc)"
+source scripts/lib/e2e.sh
+build_e2e_tests
 
 wine_version=$(dpkg-query -W -f='${Version}' wine64)
 export WINEPREFIX="$cache/wineprefix-$wine_version"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 
 namespace base {
@@ -29,13 +30,6 @@ constexpr auto kPlainInText = [] {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 void AppendUtf8(std::string& out, std::uint32_t code_point) {
@@ -329,7 +323,7 @@ int JsonScan::CodeUnit() {
   if (end_ - at_ < 4) return -1;
   int unit = 0;
   for (int i = 0; i < 4; ++i) {
-    const int digit = HexDigit(*at_++);
+    const int digit = HexDigitValue(*at_++);
     if (digit < 0) return -1;
     unit = unit * 16 + digit;
   }

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/json_write.hpp"
+
 namespace common {
 namespace {
 
@@ -81,13 +83,9 @@ void AppendJsonDouble(double value, std::string& out) {
   out += text;
 }
 
-void AppendJsonString(const std::string& text, std::string& out) {
-  out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-// Writes scalars straight into one output: doubles in the form above, the
-// others as dump() would write them into a string of its own, which is then
-// neither made nor copied.
+// Writes scalars straight into one output: doubles in the form above, texts
+// by the one JSON string writer, the others as dump() would write them into a
+// string of its own, which is then neither made nor copied.
 class ScalarWriter {
  public:
   explicit ScalarWriter(std::string& out) : out_(out) {}
@@ -98,8 +96,11 @@ class ScalarWriter {
       return;
     }
     if (value.is_string()) {
-      const std::size_t size = value.get_ref<const std::string&>().size();
-      if (size >= kLongText) out_.reserve(out_.size() + size + 2 + kRoomAfterLongText);
+      const std::string& text = value.get_ref<const std::string&>();
+      if (text.size() >= kLongText)
+        out_.reserve(out_.size() + text.size() + 2 + kRoomAfterLongText);
+      base::AppendJsonString(out_, text);
+      return;
     }
     if (!dump_) {
       dump_.emplace(nlohmann::detail::output_adapter<char, std::string>(out_), ' ',
@@ -142,7 +143,7 @@ void AppendValue(const Json& value, std::string& out, ScalarWriter& scalars) {
     if (!top.first) out += ',';
     top.first = false;
     if (top.node->is_object()) {
-      AppendJsonString(top.next.key(), out);
+      base::AppendJsonString(out, top.next.key());
       out += ':';
     }
     const Json& child = *top.next;
@@ -171,7 +172,7 @@ std::string WriteJsonObject(std::span<const JsonMember> members) {
   ScalarWriter scalars(out);
   for (const JsonMember& member : members) {
     if (out.size() > 1) out += ',';
-    AppendJsonString(member.key, out);
+    base::AppendJsonString(out, member.key);
     out += ':';
     AppendValue(member.value, out, scalars);
   }

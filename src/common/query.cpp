@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/ascii.hpp"
 #include "common/json_writer.hpp"
 
 namespace common {
@@ -53,7 +54,6 @@ std::string QueryEscape(std::string_view text) {
 }
 
 void AppendQueryEscaped(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   // A long text is counted first: the growing address would otherwise copy
   // it each time it moves.
   if (text.size() < kLongText) {
@@ -68,10 +68,29 @@ void AppendQueryEscaped(std::string& out, std::string_view text) {
       out.push_back(static_cast<char>(c));
     } else {
       out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0x0F]);
+      out.push_back(base::kUpperHexDigits[c >> 4]);
+      out.push_back(base::kUpperHexDigits[c & 0x0F]);
     }
   }
+}
+
+void QueryWriter::Add(const std::string& key, const Json& value) {
+  if (value.is_string() && value.get_ref<const std::string&>().empty()) return;
+  if (!first_) out_ += '&';
+  first_ = false;
+  AppendQueryEscaped(out_, key);
+  out_ += '=';
+  if (value.is_string()) {
+    AppendQueryEscaped(out_, value.get_ref<const std::string&>());
+  } else {
+    AppendQueryEscaped(out_, StrVal(value));
+  }
+}
+
+void AppendQuery(std::string& out, const Json& object) {
+  if (!object.is_object()) return;
+  QueryWriter query(out);
+  for (const auto& [key, value] : object.items()) query.Add(key, value);
 }
 
 }  // namespace common

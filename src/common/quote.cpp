@@ -1,9 +1,23 @@
 #include "common/quote.hpp"
 
+#include "base/ascii.hpp"
+
 namespace common {
+namespace {
+
+bool IsControl(unsigned char c) {
+  return c < 0x20 || c == 0x7F;
+}
+
+void AppendHexEscape(std::string& out, unsigned char c) {
+  out += "\\x";
+  out += base::kLowerHexDigits[c >> 4];
+  out += base::kLowerHexDigits[c & 0x0F];
+}
+
+}  // namespace
 
 std::string Quote(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
@@ -23,16 +37,47 @@ std::string Quote(std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (c < 0x20 || c == 0x7F) {
-          out += "\\x";
-          out += kHex[c >> 4];
-          out += kHex[c & 0x0F];
+        if (IsControl(c)) {
+          AppendHexEscape(out, c);
         } else {
           out += static_cast<char>(c);
         }
     }
   }
   return out + "\"";
+}
+
+std::string QuotedWhenUnclear(std::string_view value) {
+  for (unsigned char c : value) {
+    if (c <= 0x20 || c == 0x7F || c == '"' || c == '\\') return Quote(value);
+  }
+  return std::string(value);
+}
+
+std::string EscapedControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (!IsControl(c)) {
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      AppendHexEscape(out, c);
+    }
+  }
+  return out;
+}
+
+std::string Masked(std::string text, std::string_view secret, std::string_view mask) {
+  if (secret.empty()) return text;
+  for (auto at = text.find(secret); at != std::string::npos;
+       at = text.find(secret, at + mask.size())) {
+    text.replace(at, secret.size(), mask);
+  }
+  return text;
 }
 
 std::string Shortened(std::string_view text, std::size_t keep) {

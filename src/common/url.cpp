@@ -29,7 +29,7 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 bool IsHex(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  return base::HexDigitValue(c) >= 0;
 }
 
 base::Status CheckEscapes(std::string_view text) {
@@ -172,6 +172,18 @@ std::string_view SchemeOf(std::string_view url) {
   std::size_t end = 1;
   while (end < url.size() && scheme_char(url[end])) ++end;
   return end < url.size() && url[end] == ':' ? url.substr(0, end) : "";
+}
+
+std::string PasswordAsWritten(std::string_view address) {
+  const auto scheme_end = address.find("://");
+  if (scheme_end == std::string_view::npos) return "";
+  const auto authority_start = scheme_end + 3;
+  const auto authority_end = address.find_first_of("/?#", authority_start);
+  const auto at = address.rfind('@', authority_end);
+  if (at == std::string_view::npos || at < authority_start) return "";
+  const auto colon = address.find(':', authority_start);
+  if (colon == std::string_view::npos || colon > at) return "";
+  return std::string(address.substr(colon + 1, at - colon - 1));
 }
 
 bool IsHttpScheme(std::string_view scheme) {

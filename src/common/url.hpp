@@ -22,6 +22,11 @@ bool IsHttpScheme(std::string_view scheme);
 // Fails with "parse \"<base_address>\": <cause>" for what no HTTP client could read.
 base::Result<std::string> BuildAddress(std::string_view base_address, std::string_view endpoint);
 
+// The password of a "scheme://user:password@host" address as written, or "".
+// Read from the text alone, with no check of the rest, so that it is found
+// even in an address that no reader accepts and whose error texts quote it.
+std::string PasswordAsWritten(std::string_view address);
+
 // The address with any password in its user information replaced by "xxxxx",
 // for log lines and error texts; past 2048 bytes the rest is cut, with a
 // marker of how much was left out.

@@ -8,9 +8,6 @@
 
 namespace orvane::keys {
 
-inline constexpr std::string_view kAppId = "appId";
-inline constexpr std::string_view kAppSecret = "appSecret";
-inline constexpr std::string_view kSourceDir = "sourceDir";
 inline constexpr std::string_view kAccessToken = "access_token";
 // The token reply that carried the access token, which the token tool answers with.
 inline constexpr std::string_view kAccessTokenReply = "accessTokenReply";

@@ -1,6 +1,5 @@
-#include "mcp/json_rpc.hpp"
+#include "mcp/answer_line.hpp"
 
-#include "mcp/incoming.hpp"
 #include "mcp/json_text.hpp"
 
 namespace mcp::jsonrpc {
@@ -40,7 +39,7 @@ void WriteErrorLine(std::string& line, std::string_view id_text, int code, std::
   line += R"(,"error":{"code":)";
   line += std::to_string(code);
   line += R"(,"message":)";
-  AppendQuoted(line, message);
+  AppendJsonString(line, message);
   if (!data.empty()) {
     line += R"(,"data":)";
     line += data;
@@ -66,18 +65,3 @@ std::string IdText(const Json& id) {
 }
 
 }  // namespace mcp::jsonrpc
-
-namespace mcp {
-
-std::string ResultAnswer(Incoming& request, std::string_view result) {
-  jsonrpc::WriteResultLine(request.line, request.id_text, result, request.era_tail);
-  return std::move(request.line);
-}
-
-std::string ErrorAnswer(Incoming& request, int code, std::string_view message,
-                        std::string_view data) {
-  jsonrpc::WriteErrorLine(request.line, request.id_text, code, message, data);
-  return std::move(request.line);
-}
-
-}  // namespace mcp

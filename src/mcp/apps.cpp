@@ -9,7 +9,7 @@ void AppendTextList(std::string& out, const std::vector<std::string>& texts) {
   out += '[';
   for (const std::string& text : texts) {
     if (out.back() != '[') out += ',';
-    jsonrpc::AppendQuoted(out, text);
+    jsonrpc::AppendJsonString(out, text);
   }
   out += ']';
 }
@@ -34,22 +34,22 @@ std::string AppToolMeta(const AppView& view) {
   // The view follows a job by calling the tools it shows, so they stay
   // callable from it as well as by the model.
   std::string out = R"("_meta":{"ui":{"resourceUri":)";
-  jsonrpc::AppendQuoted(out, view.uri);
+  jsonrpc::AppendJsonString(out, view.uri);
   out += R"(,"visibility":["model","app"]},"ui/resourceUri":)";
-  jsonrpc::AppendQuoted(out, view.uri);
+  jsonrpc::AppendJsonString(out, view.uri);
   out += '}';
   return out;
 }
 
 std::string AppResourceList(const AppView& view) {
   std::string out = R"({"resources":[{"description":)";
-  jsonrpc::AppendQuoted(out, view.description);
+  jsonrpc::AppendJsonString(out, view.description);
   out += R"(,"mimeType":)";
-  jsonrpc::AppendQuoted(out, kAppMimeType);
+  jsonrpc::AppendJsonString(out, kAppMimeType);
   out += R"(,"name":)";
-  jsonrpc::AppendQuoted(out, view.name);
+  jsonrpc::AppendJsonString(out, view.name);
   out += R"(,"uri":)";
-  jsonrpc::AppendQuoted(out, view.uri);
+  jsonrpc::AppendJsonString(out, view.uri);
   out += "}]}";
   return out;
 }
@@ -60,11 +60,11 @@ std::string AppResourceRead(const AppView& view) {
   std::string out = R"({"contents":[{"_meta":{"ui":{"csp":{"connectDomains":[],"resourceDomains":)";
   AppendTextList(out, view.resource_domains);
   out += R"(},"prefersBorder":true}},"mimeType":)";
-  jsonrpc::AppendQuoted(out, kAppMimeType);
+  jsonrpc::AppendJsonString(out, kAppMimeType);
   out += R"(,"text":)";
-  jsonrpc::AppendQuoted(out, view.html);
+  jsonrpc::AppendJsonString(out, view.html);
   out += R"(,"uri":)";
-  jsonrpc::AppendQuoted(out, view.uri);
+  jsonrpc::AppendJsonString(out, view.uri);
   out += "}]}";
   return out;
 }

@@ -1,6 +1,7 @@
 #include "mcp/failure.hpp"
 
 #include <exception>
+#include <utility>
 
 namespace mcp {
 
@@ -14,13 +15,21 @@ std::string CurrentFailure() {
   }
 }
 
+ToolResponse FailedCall(std::string_view prefix, std::string_view tool) {
+  std::string error(prefix);
+  error += ' ';
+  error += tool;
+  error += " tool handler: ";
+  error += CurrentFailure();
+  return ToolResponse::Fail(std::move(error));
+}
+
 ToolResponse GuardedCall(std::string_view prefix, const ToolHandler& handler,
                          const orvane::CallContext& ctx, const CallToolRequest& request) {
   try {
     return handler(ctx, request);
   } catch (...) {
-    return ToolResponse::Fail(std::string(prefix) + " " + request.name +
-                              " tool handler: " + CurrentFailure());
+    return FailedCall(prefix, request.name);
   }
 }
 

@@ -14,6 +14,10 @@ namespace mcp {
 ToolResponse GuardedCall(std::string_view prefix, const ToolHandler& handler,
                          const orvane::CallContext& ctx, const CallToolRequest& request);
 
+// The error "<prefix> <tool> tool handler: <what>" for the exception being
+// handled; only inside a catch block.
+ToolResponse FailedCall(std::string_view prefix, std::string_view tool);
+
 // The description of the exception being handled; only inside a catch block.
 std::string CurrentFailure();
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "mcp/era.hpp"
 #include "mcp/types.hpp"
 
 namespace mcp {
@@ -12,28 +13,35 @@ namespace jsonrpc {
 struct PlainRequest;
 }
 
-// One request as every row of the method table sees it, whichever reader took
-// its line apart. The texts are views into what that reader holds.
+// A request's params, taken apart once, the same whichever reader read the
+// line: the members that carry a request's weight in their own places, the
+// rest as read.
+struct RequestParams {
+  Json meta;                      // "_meta" when an object; null otherwise
+  std::string name;               // "name" when a text: the tool a call names
+  std::optional<Json> arguments;  // "arguments" when an object
+  // Every other member (and one of the above of another type); the params
+  // themselves when they are no object; null when absent.
+  Json rest;
+};
+
+// One message as every row of the method table sees it. The texts are views
+// into what the reader holds.
 struct Incoming {
-  std::string_view id_text;  // the id as written
+  std::string_view id_text;   // the id as written; empty for a notification
+  bool notification = false;  // no id: nothing is answered but unreadable params
   std::string_view method;
-  Json params;  // null when absent, and when the plain reader took the line apart
-  // The plain reader's params instead: a text name, objects as arguments and
-  // _meta, nothing else, so they fit what every row of the method table reads.
-  jsonrpc::PlainRequest* plain = nullptr;
-  bool modern = false;        // carried the per-request _meta of the 2026-07-28 era
-  std::string_view era_tail;  // members every modern result carries; empty for legacy
-  std::string line;           // storage the answer line is written into, taken over from the last
+  RequestParams params;
+  Era era = Era::kLegacy;
+  std::string line;  // storage the answer line is written into, taken over from the last
 };
 
 // What a line gets: one line to write, or nothing.
 using Answer = std::optional<std::string>;
 
-// The two answer kinds for `request`, with its id as written, written into
-// the request's line storage. A modern result gets its era's members here and
-// nowhere else; `result` is a compact JSON object put in as it stands.
-std::string ResultAnswer(Incoming& request, std::string_view result);
-std::string ErrorAnswer(Incoming& request, int code, std::string_view message,
-                        std::string_view data = {});
+// The params the general parser read (null when absent), taken apart.
+RequestParams ParamsOf(Json params);
+// The params the plain reader read; its texts are copied, its objects moved.
+RequestParams ParamsOf(jsonrpc::PlainRequest& plain);
 
 }  // namespace mcp

@@ -1,9 +1,13 @@
-#include "mcp/json_rpc.hpp"
+#include "mcp/line_read.hpp"
 
 #include <algorithm>
 #include <string>
 
+#include "base/ascii.hpp"
+#include "base/json_nesting.hpp"
 #include "base/json_read.hpp"
+#include "mcp/answer_line.hpp"
+#include "mcp/json_rpc.hpp"
 
 namespace mcp::jsonrpc {
 namespace {
@@ -13,10 +17,7 @@ int HexQuad(std::string_view text, size_t at) {
   if (at + 4 > text.size()) return -1;
   int unit = 0;
   for (char c : text.substr(at, 4)) {
-    int digit = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
+    const int digit = base::HexDigitValue(c);
     if (digit < 0) return -1;
     unit = unit * 16 + digit;
   }
@@ -42,50 +43,28 @@ struct LineScan {
 // Clients do send lone surrogate escapes (a text cut inside an emoji); the
 // grammar allows them but the parser refuses the whole line, which would leave
 // the request unanswered under its id. Each unpaired half is rewritten as
-// U+FFFD, an escape of the same length. The same pass counts brackets outside
-// texts: in a valid line they are exactly its nesting, so the parser itself
-// never has to watch the depth. With `writable` (the text `line` views) the
-// halves are replaced there, which keeps a huge line from being held twice.
+// U+FFFD, an escape of the same length, in the pass that counts the line's
+// nesting, so the parser itself never has to watch the depth. With `writable`
+// (the text `line` views) the halves are replaced there, which keeps a huge
+// line from being held twice.
 LineScan ScanLine(std::string_view line, std::string* writable) {
   LineScan scan;
-  int depth = 0;
-  bool in_string = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (!in_string) {
-      if (c == '"') {
-        in_string = true;
-      } else if (c == '[' || c == '{') {
-        if (++depth > kMaxNesting) {
-          scan.refused = true;
-          return scan;
-        }
-      } else if (c == ']' || c == '}') {
-        --depth;
-      }
-      continue;
+  // `at` is on the backslash; returns the escape's last byte.
+  auto repair = [&](size_t at) -> size_t {
+    if (at + 1 >= line.size() || line[at + 1] != 'u') return at + 1;  // a one-character escape
+    const int unit = HexQuad(line, at + 2);
+    if (unit < 0) return at + 1;  // the parser reports it
+    const bool paired = IsHighSurrogate(unit) && line.substr(at + 6, 2) == "\\u" &&
+                        IsLowSurrogate(HexQuad(line, at + 8));
+    if (paired) return at + 11;
+    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      if (writable == nullptr && !scan.repaired) scan.repaired.emplace(line);
+      std::string& repaired = writable != nullptr ? *writable : *scan.repaired;
+      std::copy_n(kReplacement.data(), kReplacement.size(), repaired.begin() + at);
     }
-    if (c == '"') {
-      in_string = false;
-      continue;
-    }
-    if (c != '\\') continue;
-    if (++i >= line.size() || line[i] != 'u') continue;  // a one-character escape
-    const int unit = HexQuad(line, i + 1);
-    if (unit < 0) continue;  // the parser reports it
-    const bool paired = IsHighSurrogate(unit) && line.substr(i + 5, 2) == "\\u" &&
-                        IsLowSurrogate(HexQuad(line, i + 7));
-    if (paired) {
-      i += 10;
-    } else {
-      if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-        if (writable == nullptr && !scan.repaired) scan.repaired.emplace(line);
-        std::string& repaired = writable != nullptr ? *writable : *scan.repaired;
-        std::copy_n(kReplacement.data(), kReplacement.size(), repaired.begin() + (i - 1));
-      }
-      i += 4;
-    }
-  }
+    return at + 5;
+  };
+  scan.refused = !base::NestingWithin(line, base::kMaxJsonNesting, repair);
   return scan;
 }
 

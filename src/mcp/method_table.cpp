@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 
+#include "mcp/answer_line.hpp"
 #include "mcp/json_rpc.hpp"
 #include "mcp/request_shape.hpp"
 #include "mcp/server_core.hpp"
@@ -12,6 +13,8 @@ using Handler = Answer (*)(ServerCore&, Incoming&);
 
 // One method: the params it reads, the capability it needs, and its answer
 // in each era. A null handler means the method does not exist in that era.
+// A notification's row is run for messages without an id, a request's for
+// the others; neither is found by the other kind.
 struct MethodRow {
   std::string_view name;
   std::vector<ParamField> params;
@@ -19,11 +22,12 @@ struct MethodRow {
   Handler legacy = nullptr;
   Handler modern = nullptr;
   bool decoded = true;  // params are checked before anything else
+  bool notification = false;
 };
 
 const MethodRow* FindRow(std::string_view name) {
   using K = ParamKind;
-  static const std::array<MethodRow, 12> rows = {{
+  static const std::array<MethodRow, 14> rows = {{
       {"initialize",
        {{"protocolVersion", K::kString, {}},
         {"capabilities", K::kObject, {}},
@@ -56,6 +60,10 @@ const MethodRow* FindRow(std::string_view name) {
       {"prompts/get", {}, {}, &NoPrompts, nullptr, false},
       {"server/discover", {}, {}, nullptr, &Discover},
       {"subscriptions/listen", {{"notifications", K::kObject, {}}}, {}, nullptr, &Listen},
+      {"notifications/initialized", {}, {}, &Ignored, &Ignored, true, true},
+      // Ends a subscription; any other request named there has been answered
+      // already, as one line is served at a time.
+      {"notifications/cancelled", {}, {}, &Cancelled, &Cancelled, true, true},
   }};
   auto found = std::find_if(rows.begin(), rows.end(),
                             [name](const MethodRow& row) { return row.name == name; });
@@ -77,30 +85,46 @@ bool Has(const ServerCore& core, std::string_view capability) {
   return capability == "logging" && core.settings.logging;
 }
 
+// Every notification's params must be readable; other than that a
+// notification without a row of its own is dropped like one with a row that
+// ignores it.
+Answer Notify(ServerCore& core, Incoming& notice) {
+  if (!CheckParams(notice.params.rest, {})) {
+    return jsonrpc::ErrorLine(jsonrpc::kNullId, jsonrpc::kParseError,
+                              "Failed to parse notification");
+  }
+  const MethodRow* row = FindRow(notice.method);
+  if (row == nullptr || !row->notification) return std::nullopt;
+  return row->legacy(core, notice);
+}
+
 }  // namespace
 
 Answer Dispatch(ServerCore& core, Incoming& request) {
-  if (request.modern) {
+  if (request.notification) return Notify(core, request);
+  if (request.era == Era::kModern) {
     if (!IsModernId(request.id_text)) {
       return ErrorAnswer(request, jsonrpc::kInvalidRequest,
                          "invalid request: the id must be a string or an integer");
     }
     if (base::Status usable = CheckModernMeta(request); !usable) return usable.error();
-    request.era_tail = core.era_tail;
   }
   const MethodRow* row = FindRow(request.method);
-  const Handler handler = row == nullptr ? nullptr : request.modern ? row->modern : row->legacy;
+  const Handler handler = row == nullptr || row->notification ? nullptr
+                          : request.era == Era::kModern       ? row->modern
+                                                              : row->legacy;
   if (handler == nullptr) {
     std::string message = "Method ";
     message += request.method;
     message += " not found";
     return ErrorAnswer(request, jsonrpc::kMethodNotFound, message);
   }
-  // What the plain reader takes from params fits every row, see Incoming.
-  if (row->decoded && request.plain == nullptr) {
-    if (base::Status fits = CheckParams(request.params, row->params); !fits) {
+  // The members taken apart from the rest fit every row, see RequestParams.
+  if (row->decoded) {
+    if (base::Status fits = CheckParams(request.params.rest, row->params); !fits) {
       // The modern era names a misfit param by its own code.
-      const int code = request.modern ? jsonrpc::kInvalidParams : jsonrpc::kInvalidRequest;
+      const int code =
+          request.era == Era::kModern ? jsonrpc::kInvalidParams : jsonrpc::kInvalidRequest;
       std::string message = "unparsable ";
       message += request.method;
       message += " request: ";
@@ -113,22 +137,6 @@ Answer Dispatch(ServerCore& core, Incoming& request) {
                        std::string(row->capability) + " not supported");
   }
   return handler(core, request);
-}
-
-Answer Notice(ServerCore& core, const std::string& method, const Json& params) {
-  if (!CheckParams(params, {})) {
-    return jsonrpc::ErrorLine(jsonrpc::kNullId, jsonrpc::kParseError,
-                              "Failed to parse notification");
-  }
-  // A cancelled subscription ends without another word; any other request
-  // named there has been answered already, as one line is served at a time.
-  if (method == "notifications/cancelled" && params.is_object()) {
-    auto id = params.find("requestId");
-    if (id != params.end()) {
-      std::erase_if(core.listening, [&id](const auto& open) { return open.first == *id; });
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace mcp

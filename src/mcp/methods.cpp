@@ -1,5 +1,6 @@
 #include "mcp/base64.hpp"
 #include "mcp/json_rpc.hpp"
+#include "mcp/json_text.hpp"
 #include "mcp/logging_levels.hpp"
 #include "mcp/request_shape.hpp"
 #include "mcp/server_core.hpp"
@@ -9,31 +10,34 @@ namespace {
 
 constexpr const char* kProtocolVersion = "2024-11-05";
 
-// The call the params ask for; their arguments and _meta move into it.
+// The call the params ask for; their name, arguments and _meta move into it.
 CallToolRequest ToolCallOf(Incoming& request) {
   CallToolRequest call;
-  if (jsonrpc::PlainRequest* plain = request.plain) {
-    call.name = plain->name;
-    call.arguments = std::move(plain->arguments);
-    if (plain->meta) call.meta = std::move(*plain->meta);
-    return call;
-  }
-  call.name = TextMember(request.params, "name");
-  if (request.params.is_object()) {
-    auto arguments = request.params.find("arguments");
-    if (arguments != request.params.end() && !arguments->is_null()) {
-      call.arguments = std::move(*arguments);
-    }
-    auto meta = request.params.find("_meta");
-    if (meta != request.params.end()) call.meta = std::move(*meta);
-  }
+  call.name = std::move(request.params.name);
+  call.arguments = std::move(request.params.arguments);
+  call.meta = std::move(request.params.meta);
   return call;
+}
+
+// {"content":[{"type":"text","text":…},…]} and "isError":true when set.
+std::string ToolResultText(const CallToolResult& result) {
+  std::string out = R"({"content":[)";
+  for (const TextContent& item : result.content) {
+    if (out.back() == '}') out += ',';
+    out += R"({"type":"text","text":)";
+    jsonrpc::AppendJsonString(out, item.text);
+    out += '}';
+  }
+  out += ']';
+  if (result.is_error) out += R"(,"isError":true)";
+  out += '}';
+  return out;
 }
 
 }  // namespace
 
 Answer Initialize(ServerCore& core, Incoming& request) {
-  core.legacy_declares_view = DeclaresApps(Member(request.params, "capabilities"));
+  core.legacy_declares_view = DeclaresApps(Member(request.params.rest, "capabilities"));
   // Written member by member, in the order a document would have them.
   std::string result = R"({"protocolVersion":")";
   result += kProtocolVersion;
@@ -53,11 +57,11 @@ Answer Initialize(ServerCore& core, Incoming& request) {
   result += R"(},"serverInfo":)";
   result += core.server_info;
   result += '}';
-  return ResultAnswer(request, result);
+  return ResultAnswer(core, request, result);
 }
 
-Answer Ping(ServerCore&, Incoming& request) {
-  return ResultAnswer(request, "{}");
+Answer Ping(ServerCore& core, Incoming& request) {
+  return ResultAnswer(core, request, "{}");
 }
 
 Answer NoPrompts(ServerCore&, Incoming& request) {
@@ -65,26 +69,29 @@ Answer NoPrompts(ServerCore&, Incoming& request) {
 }
 
 Answer ListResources(ServerCore& core, Incoming& request) {
-  if (ViewOffered(core, request)) return ResultAnswer(request, AppResourceList(core.settings.view));
-  return ResultAnswer(request, R"({"resources":[]})");
+  if (ViewOffered(core, request)) {
+    return ResultAnswer(core, request, AppResourceList(core.settings.view));
+  }
+  return ResultAnswer(core, request, R"({"resources":[]})");
 }
 
-Answer ListResourceTemplates(ServerCore&, Incoming& request) {
-  return ResultAnswer(request, R"({"resourceTemplates":[]})");
+Answer ListResourceTemplates(ServerCore& core, Incoming& request) {
+  return ResultAnswer(core, request, R"({"resourceTemplates":[]})");
 }
 
 Answer ReadResource(ServerCore& core, Incoming& request) {
-  if (ViewOffered(core, request) && TextMember(request.params, "uri") == core.settings.view.uri) {
+  if (ViewOffered(core, request) &&
+      TextMember(request.params.rest, "uri") == core.settings.view.uri) {
     if (core.view_read.empty()) core.view_read = AppResourceRead(core.settings.view);
-    return ResultAnswer(request, core.view_read);
+    return ResultAnswer(core, request, core.view_read);
   }
   return ErrorAnswer(request, jsonrpc::kResourceNotFound,
-                     "handler not found for resource URI '" + TextMember(request.params, "uri") +
-                         "': resource not found");
+                     "handler not found for resource URI '" +
+                         TextMember(request.params.rest, "uri") + "': resource not found");
 }
 
-Answer SetLevel(ServerCore&, Incoming& request) {
-  const Json& level = Member(request.params, "level");
+Answer SetLevel(ServerCore& core, Incoming& request) {
+  const Json& level = Member(request.params.rest, "level");
   if (level.is_null()) {
     return ErrorAnswer(request, jsonrpc::kInvalidParams,
                        "missing logging level: expected one of " + LoggingLevelList());
@@ -95,16 +102,20 @@ Answer SetLevel(ServerCore&, Incoming& request) {
         request, jsonrpc::kInvalidParams,
         "invalid logging level \"" + name + "\": expected one of " + LoggingLevelList());
   }
-  return ResultAnswer(request, "{}");
+  return ResultAnswer(core, request, "{}");
 }
 
 Answer ListTools(ServerCore& core, Incoming& request) {
-  const std::string cursor = TextMember(request.params, "cursor");
+  const std::string cursor = TextMember(request.params.rest, "cursor");
   const AppView* view = ViewOffered(core, request) ? &core.settings.view : nullptr;
-  if (cursor.empty()) return ResultAnswer(request, core.tools.List(request.modern, view, true));
+  if (cursor.empty()) {
+    return ResultAnswer(core, request, core.tools.List(request.era, view, true),
+                        Keeping::kPublicHour);
+  }
   base::Result<std::string> after = DecodeBase64(cursor);
   if (!after) return ErrorAnswer(request, jsonrpc::kInvalidParams, after.error());
-  return ResultAnswer(request, core.tools.List(request.modern, view, false, after.value()));
+  return ResultAnswer(core, request, core.tools.List(request.era, view, false, after.value()),
+                      Keeping::kPublicHour);
 }
 
 Answer CallTool(ServerCore& core, Incoming& request) {
@@ -113,9 +124,13 @@ Answer CallTool(ServerCore& core, Incoming& request) {
     return ErrorAnswer(request, jsonrpc::kInvalidParams,
                        "tool '" + call.name + "' not found: tool not found");
   }
-  ToolResponse response = core.tools.Call(std::move(call));
-  if (response.error) return ErrorAnswer(request, jsonrpc::kInternalError, *response.error);
-  return ResultAnswer(request, ToolResultText(response.result.value_or(CallToolResult{})));
+  const ToolResponse response = core.tools.Call(std::move(call));
+  if (!response) return ErrorAnswer(request, jsonrpc::kInternalError, response.error());
+  return ResultAnswer(core, request, ToolResultText(response.value()));
+}
+
+Answer Ignored(ServerCore&, Incoming&) {
+  return std::nullopt;
 }
 
 }  // namespace mcp

@@ -1,4 +1,6 @@
+#include "mcp/answer_line.hpp"
 #include "mcp/json_rpc.hpp"
+#include "mcp/json_text.hpp"
 #include "mcp/logging_levels.hpp"
 #include "mcp/request_shape.hpp"
 #include "mcp/server_core.hpp"
@@ -25,14 +27,6 @@ constexpr std::string_view kInstructions =
     "returned address or id to the tool that needs the material. delete_* tools cannot be "
     "undone. Every call spends the account's quota; get_user_duration shows what is left.";
 
-const Json& MetaOf(const Incoming& request) {
-  static const Json absent;
-  if (const jsonrpc::PlainRequest* plain = request.plain)
-    return plain->meta ? *plain->meta : absent;
-  const Json& meta = Member(request.params, "_meta");
-  return meta.is_object() ? meta : absent;
-}
-
 std::string Refused(Incoming& request, std::string_view message) {
   return ErrorAnswer(request, jsonrpc::kInvalidParams, message);
 }
@@ -57,13 +51,11 @@ std::string NoSuchMethod(Incoming& request) {
 }  // namespace
 
 bool IsModern(const Incoming& request) {
-  // Most lines are plain and carry no _meta: no look-up for them.
-  if (request.plain != nullptr && !request.plain->meta) return false;
-  return MetaOf(request).contains(kVersionKey);
+  return request.params.meta.contains(kVersionKey);
 }
 
 base::Status CheckModernMeta(Incoming& request) {
-  const Json& meta = MetaOf(request);
+  const Json& meta = request.params.meta;
   const Json& version = meta.at(kVersionKey);
   if (!version.is_string()) {
     return base::Fail(
@@ -99,8 +91,8 @@ bool ViewOffered(const ServerCore& core, const Incoming& request) {
     case AppView::Mode::kAuto:
       break;
   }
-  if (!request.modern) return core.legacy_declares_view;
-  return DeclaresApps(Member(MetaOf(request), kCapabilitiesKey));
+  if (request.era != Era::kModern) return core.legacy_declares_view;
+  return DeclaresApps(Member(request.params.meta, kCapabilitiesKey));
 }
 
 Answer Discover(ServerCore& core, Incoming& request) {
@@ -115,10 +107,10 @@ Answer Discover(ServerCore& core, Incoming& request) {
     result += core.tools.empty() ? "{}" : R"({"tools":{}})";
   }
   result += R"(,"instructions":)";
-  jsonrpc::AppendQuoted(result, kInstructions);
+  jsonrpc::AppendJsonString(result, kInstructions);
+  result += '}';
   // Nothing here changes while the process runs.
-  result += R"(,"ttlMs":3600000,"cacheScope":"public"})";
-  return ResultAnswer(request, result);
+  return ResultAnswer(core, request, result, Keeping::kPublicHour);
 }
 
 // Elsewhere the modern era has no resources, as before the view.
@@ -142,6 +134,14 @@ Answer Listen(ServerCore& core, Incoming& request) {
   line += request.id_text;
   line += R"(},"notifications":{}}})";
   return line;
+}
+
+Answer Cancelled(ServerCore& core, Incoming& notice) {
+  const Json& params = notice.params.rest;
+  if (auto id = params.find("requestId"); params.is_object() && id != params.end()) {
+    std::erase_if(core.listening, [&id](const auto& open) { return open.first == *id; });
+  }
+  return std::nullopt;
 }
 
 }  // namespace mcp

@@ -1,7 +1,8 @@
+#include "mcp/options.hpp"
+
 #include <utility>
 
 #include "mcp/failure.hpp"
-#include "mcp/server.hpp"
 
 namespace mcp {
 

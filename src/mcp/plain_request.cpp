@@ -1,4 +1,4 @@
-#include "mcp/json_rpc.hpp"
+#include "mcp/plain_request.hpp"
 
 #include <array>
 

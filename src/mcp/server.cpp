@@ -2,8 +2,12 @@
 
 #include <utility>
 
+#include "mcp/answer_line.hpp"
 #include "mcp/failure.hpp"
 #include "mcp/json_rpc.hpp"
+#include "mcp/json_text.hpp"
+#include "mcp/line_read.hpp"
+#include "mcp/plain_request.hpp"
 #include "mcp/request_shape.hpp"
 #include "mcp/server_core.hpp"
 
@@ -32,19 +36,24 @@ void Release(std::string* owned) {
   if (owned != nullptr) std::string().swap(*owned);
 }
 
-// The plain reader's texts, copied out of a line that is freed before its
+// The texts a request views, copied out of a line that is freed before the
 // request is served.
 struct DetachedTexts {
-  std::string id_text, method, name;
+  std::string id_text, method;
 };
 
-void Detach(jsonrpc::PlainRequest& plain, DetachedTexts& kept) {
-  kept.id_text = plain.id_text;
-  kept.method = plain.method;
-  kept.name = plain.name;
-  plain.id_text = kept.id_text;
-  plain.method = kept.method;
-  plain.name = kept.name;
+void Detach(Incoming& request, DetachedTexts& kept) {
+  kept.id_text = request.id_text;
+  kept.method = request.method;
+  request.id_text = kept.id_text;
+  request.method = kept.method;
+}
+
+// A request the plain reader took apart.
+void FromPlain(Incoming& request, jsonrpc::PlainRequest& plain) {
+  request.id_text = plain.id_text;
+  request.method = plain.method;
+  request.params = ParamsOf(plain);
 }
 
 }  // namespace
@@ -53,7 +62,6 @@ struct Server::Impl : ServerCore {
   Answer Handle(std::string_view line, std::string spare);
   // A line handed over whole, emptied once it is read.
   Answer HandleOwned(std::string& line);
-  Answer ServePlain(Incoming& request, jsonrpc::PlainRequest& plain);
   // A line the plain reader refused; `owned`, when given, holds it.
   Answer HandleRead(std::string_view line, Incoming& request, std::string* owned);
   Answer Serve(Incoming& request);
@@ -63,14 +71,18 @@ Server::Server(std::string name, std::string version, std::initializer_list<Serv
     : impl_(std::make_shared<Impl>()) {
   for (const ServerOption& option : options) option(impl_->settings);
   impl_->tools = ToolTable(impl_->settings.middleware);
-  std::string& info = impl_->server_info;
-  info = R"({"name":)";
-  jsonrpc::AppendQuoted(info, name);
-  info += R"(,"version":)";
-  jsonrpc::AppendQuoted(info, version);
-  info += '}';
-  impl_->era_tail =
-      R"("resultType":"complete","_meta":{"io.modelcontextprotocol/serverInfo":)" + info + "}";
+  impl_->SetIdentity(name, version);
+}
+
+void ServerCore::SetIdentity(std::string_view name, std::string_view version) {
+  server_info = R"({"name":)";
+  jsonrpc::AppendJsonString(server_info, name);
+  server_info += R"(,"version":)";
+  jsonrpc::AppendJsonString(server_info, version);
+  server_info += '}';
+  for (Keeping keeping : {Keeping::kNone, Keeping::kPublicHour}) {
+    modern_members[static_cast<int>(keeping)] = ModernResultMembers(server_info, keeping);
+  }
 }
 
 void Server::AddTool(Tool tool, ToolHandler handler) {
@@ -98,10 +110,10 @@ std::optional<std::string> Server::HandleOwnedLine(std::string line) {
 std::vector<std::string> Server::Closing() {
   std::vector<std::string> lines;
   for (const auto& [id, id_text] : impl_->listening) {
-    const std::string result =
-        R"({"resultType":"complete","_meta":{"io.modelcontextprotocol/subscriptionId":)" + id_text +
-        R"(,"io.modelcontextprotocol/serverInfo":)" + impl_->server_info + "}}";
-    lines.push_back(jsonrpc::ResultLine(id_text, result));
+    const std::string members =
+        ModernResultMembers(impl_->server_info, Keeping::kNone,
+                            R"("io.modelcontextprotocol/subscriptionId":)" + id_text);
+    lines.push_back(jsonrpc::ResultLine(id_text, "{}", members));
   }
   impl_->listening.clear();
   return lines;
@@ -114,7 +126,8 @@ Answer Server::Impl::Handle(std::string_view line, std::string spare) {
   // session sends; they are taken apart without building a document and
   // then go the same road as every other request.
   if (std::optional<jsonrpc::PlainRequest> plain = jsonrpc::ReadPlainRequest(line)) {
-    return ServePlain(request, *plain);
+    FromPlain(request, *plain);
+    return Serve(request);
   }
   return HandleRead(line, request, nullptr);
 }
@@ -122,19 +135,13 @@ Answer Server::Impl::Handle(std::string_view line, std::string spare) {
 Answer Server::Impl::HandleOwned(std::string& line) {
   Incoming request;
   if (std::optional<jsonrpc::PlainRequest> plain = jsonrpc::ReadPlainRequest(line)) {
+    FromPlain(request, *plain);
     DetachedTexts kept;
-    Detach(*plain, kept);
+    Detach(request, kept);
     Release(&line);
-    return ServePlain(request, *plain);
+    return Serve(request);
   }
   return HandleRead(line, request, &line);
-}
-
-Answer Server::Impl::ServePlain(Incoming& request, jsonrpc::PlainRequest& plain) {
-  request.id_text = plain.id_text;
-  request.method = plain.method;
-  request.plain = &plain;
-  return Serve(request);
 }
 
 Answer Server::Impl::HandleRead(std::string_view line, Incoming& request, std::string* owned) {
@@ -147,15 +154,15 @@ Answer Server::Impl::HandleRead(std::string_view line, Incoming& request, std::s
     return jsonrpc::ErrorLine(jsonrpc::IdAsWritten(line, id), jsonrpc::kInvalidRequest,
                               "Invalid JSON-RPC version");
   }
-  if (id.is_null()) return Notice(*this, TextMember(message, "method"), Member(message, "params"));
+  request.notification = id.is_null();
   // An answer to a request of ours; this server never asks, so nothing waits for it.
-  if (!Member(message, "result").is_null()) return std::nullopt;
-  const std::string id_text = jsonrpc::IdAsWritten(line, id);
+  if (!request.notification && !Member(message, "result").is_null()) return std::nullopt;
+  const std::string id_text = request.notification ? "" : jsonrpc::IdAsWritten(line, id);
   const std::string method = TextMember(message, "method");
   request.id_text = id_text;
   request.method = method;
   if (auto params = message.find("params"); params != message.end()) {
-    request.params = std::move(*params);
+    request.params = ParamsOf(std::move(*params));
   }
   Release(owned);
   return Serve(request);
@@ -164,7 +171,9 @@ Answer Server::Impl::HandleRead(std::string_view line, Incoming& request, std::s
 Answer Server::Impl::Serve(Incoming& request) {
   // The modern era is chosen per request by its _meta; initialize always
   // opens the legacy one, also after a modern probe.
-  request.modern = settings.modern_era && request.method != "initialize" && IsModern(request);
+  const bool modern = settings.modern_era && !request.notification &&
+                      request.method != "initialize" && IsModern(request);
+  request.era = modern ? Era::kModern : Era::kLegacy;
   return Dispatch(*this, request);
 }
 

@@ -7,35 +7,11 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "mcp/apps.hpp"
+#include "mcp/options.hpp"
 #include "mcp/tool.hpp"
 #include "mcp/types.hpp"
 
 namespace mcp {
-
-struct ServerSettings {
-  bool resources_subscribe = false;
-  bool resources_list_changed = false;
-  bool has_resources = false;
-  bool logging = false;
-  bool modern_era = true;                  // requests with the 2026-07-28 _meta are served as such
-  std::vector<ToolMiddleware> middleware;  // first entry is outermost
-  AppView view;                            // offered as its mode says
-};
-using ServerOption = std::function<void(ServerSettings&)>;
-
-ServerOption WithResourceCapabilities(bool subscribe, bool list_changed);
-ServerOption WithLogging();
-// Turns any exception escaping the rest of the chain into
-// "panic recovered in <tool> tool handler: <what>".
-ServerOption WithRecovery();
-ServerOption WithToolHandlerMiddleware(ToolMiddleware middleware);
-// Whether a request with the 2026-07-28 _meta is served in that era (the
-// default); without it every request is served as the legacy era does, for
-// hosts that misbehave once a server answers their modern probe.
-ServerOption WithModernEra(bool served);
-// The view hosts show for the results of the tools it names.
-ServerOption WithAppView(AppView view);
 
 // JSON-RPC 2.0 dispatch for one MCP server. Knows nothing of transports: a
 // line goes in, the answer line (without its line feed) comes out.

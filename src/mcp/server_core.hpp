@@ -4,8 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "mcp/answer.hpp"
+#include "mcp/era.hpp"
 #include "mcp/incoming.hpp"
-#include "mcp/server.hpp"
+#include "mcp/options.hpp"
 #include "mcp/tool_table.hpp"
 
 namespace mcp {
@@ -17,24 +19,28 @@ struct ServerCore {
   ServerSettings settings;
   ToolTable tools;
   std::string server_info;  // {"name":…,"version":…}
-  // "resultType" and the serverInfo "_meta" of every modern result.
-  std::string era_tail;
+  // What every modern result carries, by how long it may be kept.
+  std::string modern_members[2];
   // subscriptions/listen requests in hand: the id read and as written.
   std::vector<std::pair<Json, std::string>> listening;
   // Whether the legacy client's initialize declared the view's extension.
   bool legacy_declares_view = false;
   std::string view_read;  // the view's resources/read result, written at its first read
+
+  void SetIdentity(std::string_view name, std::string_view version);
+  std::string_view ModernMembers(Keeping keeping) const {
+    return modern_members[static_cast<int>(keeping)];
+  }
 };
+
+// The answer to one message through its row of the method table; a
+// notification goes to its row too, and gets no answer unless its params
+// are unreadable. A modern request's _meta is checked first.
+Answer Dispatch(ServerCore& core, Incoming& request);
 
 // Whether `request` gets the view: by the mode alone, or by what its client
 // declared (legacy: at initialize; modern: in the request's own _meta).
 bool ViewOffered(const ServerCore& core, const Incoming& request);
-
-// The answer to one request through its row of the method table. A modern
-// request's _meta is checked first.
-Answer Dispatch(ServerCore& core, Incoming& request);
-// A notification: no answer, unless its params are unreadable.
-Answer Notice(ServerCore& core, const std::string& method, const Json& params);
 
 // Per-method answers, one road each (methods.cpp, modern.cpp).
 Answer Initialize(ServerCore& core, Incoming& request);
@@ -51,6 +57,9 @@ Answer Listen(ServerCore& core, Incoming& request);
 // The modern era's resources: the view's, for a request that gets it.
 Answer ModernListResources(ServerCore& core, Incoming& request);
 Answer ModernReadResource(ServerCore& core, Incoming& request);
+// Notifications (methods.cpp, modern.cpp).
+Answer Ignored(ServerCore& core, Incoming& notice);
+Answer Cancelled(ServerCore& core, Incoming& notice);
 
 // Whether the request's params carry the modern era's per-request _meta.
 bool IsModern(const Incoming& request);

@@ -40,25 +40,25 @@ std::string WithoutScalarRequired(std::string_view members) {
   return out;
 }
 
+// `"key":json,` where `json` is not empty.
+void AppendJsonMember(std::string& out, std::string_view key, std::string_view json) {
+  if (json.empty()) return;
+  out += key;
+  out += json;
+  out += ',';
+}
+
 // "name":{"default":…,"description":…,"enum":…,"properties":…,"type":…}
 void AppendParam(std::string& out, const Param& param, bool modern) {
-  jsonrpc::AppendQuoted(out, param.name);
+  jsonrpc::AppendJsonString(out, param.name);
   out += ":{";
-  if (!param.default_value.empty()) {
-    out += R"("default":)";
-    out += param.default_value;
-    out += ',';
-  }
+  AppendJsonMember(out, R"("default":)", param.default_value);
   if (!param.description.empty()) {
     out += R"("description":)";
-    jsonrpc::AppendQuoted(out, param.description);
+    jsonrpc::AppendJsonString(out, param.description);
     out += ',';
   }
-  if (!param.enum_values.empty()) {
-    out += R"("enum":)";
-    out += param.enum_values;
-    out += ',';
-  }
+  AppendJsonMember(out, R"("enum":)", param.enum_values);
   // An object always carries its members, even none.
   if (param.type == ParamType::kObject) {
     out += R"("properties":{)";
@@ -87,7 +87,8 @@ std::string_view Annotations(ToolEffect effect, bool modern) {
 
 }  // namespace
 
-std::string Tool::Listed(bool modern) const {
+std::string Tool::Listed(Era era) const {
+  const bool modern = era == Era::kModern;
   std::vector<const Param*> by_name;
   by_name.reserve(params.size());
   for (const Param& param : params) by_name.push_back(&param);
@@ -99,7 +100,7 @@ std::string Tool::Listed(bool modern) const {
   out += ',';
   if (!description.empty()) {
     out += R"("description":)";
-    jsonrpc::AppendQuoted(out, description);
+    jsonrpc::AppendJsonString(out, description);
     out += ',';
   }
   out += R"("inputSchema":{"properties":{)";
@@ -112,15 +113,15 @@ std::string Tool::Listed(bool modern) const {
   for (const Param& param : params) {
     if (!param.required) continue;
     out += any_required ? "," : R"(,"required":[)";
-    jsonrpc::AppendQuoted(out, param.name);
+    jsonrpc::AppendJsonString(out, param.name);
     any_required = true;
   }
   if (any_required) out += ']';
   out += R"(,"type":"object"},"name":)";
-  jsonrpc::AppendQuoted(out, name);
+  jsonrpc::AppendJsonString(out, name);
   if (modern && !title.empty()) {
     out += R"(,"title":)";
-    jsonrpc::AppendQuoted(out, title);
+    jsonrpc::AppendJsonString(out, title);
   }
   out += '}';
   return out;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "mcp/era.hpp"
+
 namespace mcp {
 
 enum class ParamType { kString, kNumber, kObject };
@@ -24,30 +26,22 @@ struct Param {
   std::string_view enum_values;    // a JSON array; left out when empty
   std::string_view properties;     // an object's members without their braces; empty for none
 
-  constexpr Param Required() const {
+  // A copy with one member set; declared before its callers, which clang
+  // needs to evaluate them as constants.
+  template <typename T>
+  constexpr Param With(T Param::*member, T value) const {
     Param copy = *this;
-    copy.required = true;
+    copy.*member = value;
     return copy;
   }
+  constexpr Param Required() const { return With(&Param::required, true); }
   constexpr Param Description(std::string_view text) const {
-    Param copy = *this;
-    copy.description = text;
-    return copy;
+    return With(&Param::description, text);
   }
-  constexpr Param Default(std::string_view json) const {
-    Param copy = *this;
-    copy.default_value = json;
-    return copy;
-  }
-  constexpr Param Enum(std::string_view json) const {
-    Param copy = *this;
-    copy.enum_values = json;
-    return copy;
-  }
+  constexpr Param Default(std::string_view json) const { return With(&Param::default_value, json); }
+  constexpr Param Enum(std::string_view json) const { return With(&Param::enum_values, json); }
   constexpr Param Properties(std::string_view members) const {
-    Param copy = *this;
-    copy.properties = members;
-    return copy;
+    return With(&Param::properties, members);
   }
 };
 
@@ -71,19 +65,19 @@ constexpr Param Object(std::string_view name) {
 // hints of the modern list. Unstated leaves the hints out.
 enum class ToolEffect { kUnstated, kReadsOnly, kCreates, kDeletes };
 
-// A tool definition as "tools/list" shows it. It refers to its texts and
-// parameters without owning them: they must outlive every server it is
-// registered with (string literals and namespace-scope arrays do).
+// A tool definition as "tools/list" shows it, written as data, e.g.
+//   {.name = "video", .description = "…", .params = kVideoIdParams, .title = "…",
+//    .effect = ToolEffect::kReadsOnly}
+// It refers to its texts and parameters without owning them: they must
+// outlive every server it is registered with (string literals and
+// namespace-scope arrays do). A new member with a default keeps every
+// definition written so far as it is.
 struct Tool {
-  constexpr Tool(std::string_view tool_name, std::string_view tool_description = {},
-                 std::span<const Param> tool_params = {})
-      : name(tool_name), description(tool_description), params(tool_params) {}
-
   std::string_view name;
-  std::string_view description;  // left out when empty
-  std::span<const Param> params;
+  std::string_view description = {};  // left out when empty
+  std::span<const Param> params = {};
   // Only the modern list shows these; the legacy list keeps its fixed hints.
-  std::string_view title;  // left out when empty
+  std::string_view title = {};  // left out when empty
   ToolEffect effect = ToolEffect::kUnstated;
 
   // {"annotations":…,"description":…,"inputSchema":…,"name":…}, members sorted
@@ -92,7 +86,7 @@ struct Tool {
   // marks every tool destructive; the modern one adds "title", states the
   // tool's effect and drops a "required" keyword that sits inside a number or
   // string property schema, which strict schema compilers refuse.
-  [[nodiscard]] std::string Listed(bool modern = false) const;
+  [[nodiscard]] std::string Listed(Era era = Era::kLegacy) const;
 };
 
 }  // namespace mcp

@@ -4,16 +4,12 @@
 #include <utility>
 
 #include "mcp/failure.hpp"
-#include "mcp/json_text.hpp"
 
 namespace mcp {
 namespace {
 
 constexpr std::string_view kListHead = R"({"tools":[)";
-// The list never changes while the process runs, so a client may keep it for
-// an hour and share it: it holds nothing of the user's.
-constexpr std::string_view kModernListTail = R"(],"ttlMs":3600000,"cacheScope":"public"})";
-constexpr std::string_view kLegacyListTail = "]}";
+constexpr std::string_view kListTail = "]}";
 
 void NumbersToDouble(Json& value) {
   if (value.is_number_integer()) {
@@ -44,36 +40,36 @@ void ToolTable::Add(Tool tool, ToolHandler handler) {
   for (bool& current : current_) current = false;
 }
 
-void ToolTable::Build(bool modern, const AppView* view) {
-  const int form = FormOf(modern, view);
+void ToolTable::Build(Era era, const AppView* view) {
+  const int form = FormOf(era, view);
   std::string& whole = listed_[form].whole;
   whole = kListHead;
-  const std::string meta = view ? AppToolMeta(*view) : std::string();
+  const std::string meta = view != nullptr ? AppToolMeta(*view) : std::string();
   for (auto& [name, entry] : entries_) {
     if (whole.size() > kListHead.size()) whole += ',';
     entry.listed_at[form] = whole.size();
-    whole += entry.tool.Listed(modern);
-    if (view && std::find(view->tools.begin(), view->tools.end(), name) != view->tools.end()) {
+    whole += entry.tool.Listed(era);
+    if (view != nullptr &&
+        std::find(view->tools.begin(), view->tools.end(), name) != view->tools.end()) {
       whole.back() = ',';  // the definition's closing brace, after the view's member
       whole += meta;
       whole += '}';
     }
   }
-  whole += modern ? kModernListTail : kLegacyListTail;
+  whole += kListTail;
   current_[form] = true;
 }
 
-std::string_view ToolTable::List(bool modern, const AppView* view, bool whole,
+std::string_view ToolTable::List(Era era, const AppView* view, bool whole,
                                  const std::string& after) {
-  const int form = FormOf(modern, view);
-  if (!current_[form]) Build(modern, view);
+  const int form = FormOf(era, view);
+  if (!current_[form]) Build(era, view);
   Listing& listing = listed_[form];
   if (whole) return listing.whole;
   auto first = entries_.upper_bound(after);
-  const std::string_view tail = modern ? kModernListTail : kLegacyListTail;
   listing.page = kListHead;
   listing.page += first == entries_.end()
-                      ? tail
+                      ? kListTail
                       : std::string_view(listing.whole).substr(first->second.listed_at[form]);
   return listing.page;
 }
@@ -83,27 +79,13 @@ ToolResponse ToolTable::Call(CallToolRequest request) {
   request.method = "tools/call";
   if (request.arguments) NumbersToDouble(*request.arguments);
   // Without a recovery entry in the chain an escaping exception still ends as
-  // an error answer, not as a dead server.
-  // The chain is wrapped inside the guard, so a middleware that throws while
-  // wrapping is caught there too.
-  auto run = [this, &entry](const orvane::CallContext& ctx, const CallToolRequest& call) {
-    return chain_(entry.handler)(ctx, call);
-  };
-  return GuardedCall("unhandled exception in", run, orvane::CallContext{}, request);
-}
-
-std::string ToolResultText(const CallToolResult& result) {
-  std::string out = R"({"content":[)";
-  for (const TextContent& item : result.content) {
-    if (out.back() == '}') out += ',';
-    out += R"({"type":"text","text":)";
-    jsonrpc::AppendQuoted(out, item.text);
-    out += '}';
+  // an error answer, not as a dead server. The chain is wrapped inside the
+  // guard, so a middleware that throws while wrapping is caught there too.
+  try {
+    return chain_(entry.handler)(orvane::CallContext{}, request);
+  } catch (...) {
+    return FailedCall("unhandled exception in", request.name);
   }
-  out += ']';
-  if (result.is_error) out += R"(,"isError":true)";
-  out += '}';
-  return out;
 }
 
 }  // namespace mcp

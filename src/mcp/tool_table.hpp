@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mcp/apps.hpp"
+#include "mcp/era.hpp"
 #include "mcp/tool.hpp"
 #include "mcp/types.hpp"
 
@@ -23,11 +24,9 @@ class ToolTable {
   [[nodiscard]] bool empty() const { return entries_.empty(); }
 
   // The result {"tools":[…]} of the tools whose names sort after `after`
-  // (all of them when `whole`); the modern form also says how long a client
-  // may keep it; with a view, the tools it shows name it. Valid until the
-  // next call.
-  std::string_view List(bool modern, const AppView* view, bool whole,
-                        const std::string& after = {});
+  // (all of them when `whole`), in the era's form; with a view, the tools it
+  // shows name it. Valid until the next call.
+  std::string_view List(Era era, const AppView* view, bool whole, const std::string& after = {});
 
   // Runs the tool `request.name` through the chain; false when there is none.
   // Argument numbers reach handlers as doubles whatever their written form,
@@ -48,16 +47,15 @@ class ToolTable {
     std::string page;  // the last page after a cursor
   };
   // A form: the era, and whether the view is named.
-  static int FormOf(bool modern, const AppView* view) { return (modern ? 1 : 0) + (view ? 2 : 0); }
-  void Build(bool modern, const AppView* view);
+  static int FormOf(Era era, const AppView* view) {
+    return (era == Era::kModern ? 1 : 0) + (view != nullptr ? 2 : 0);
+  }
+  void Build(Era era, const AppView* view);
 
   std::map<std::string, Entry> entries_;  // byte order of names
   ToolMiddleware chain_;
   Listing listed_[4];
   bool current_[4] = {false, false, false, false};
 };
-
-// {"content":[{"type":"text","text":…},…]} and "isError":true when set.
-std::string ToolResultText(const CallToolResult& result);
 
 }  // namespace mcp

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
 #include "context/call_context.hpp"
 
 namespace mcp {
@@ -35,14 +36,14 @@ struct CallToolResult {
   static CallToolResult Error(std::string text) { return {{TextContent{std::move(text)}}, true}; }
 };
 
-// What a handler gives back: a tool result, or an error that the client will
-// receive as a JSON-RPC error (-32603). A result returned beside an error is dropped.
-struct ToolResponse {
-  std::optional<CallToolResult> result;
-  std::optional<std::string> error;
-
-  static ToolResponse Ok(CallToolResult r) { return {std::move(r), std::nullopt}; }
-  static ToolResponse Fail(std::string e) { return {std::nullopt, std::move(e)}; }
+// What a handler gives back: a tool result (which may itself be flagged an
+// error for the model to read), or a failure that the client receives as a
+// JSON-RPC error (-32603). True when it holds the result.
+class ToolResponse : public base::Result<CallToolResult> {
+ public:
+  using base::Result<CallToolResult>::Result;
+  static ToolResponse Ok(CallToolResult result) { return ToolResponse(std::move(result)); }
+  static ToolResponse Fail(std::string error) { return ToolResponse(base::Fail(std::move(error))); }
 };
 
 using ToolHandler = std::function<ToolResponse(const orvane::CallContext&, const CallToolRequest&)>;

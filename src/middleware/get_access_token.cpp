@@ -17,10 +17,7 @@ mcp::ToolHandler AccessTokenMiddleware(mcp::ToolHandler next) {
     if (!token) return mcp::ToolResponse::Ok(mcp::CallToolResult::Error(token.error()));
     // Copied anew on every call; the caller's context is never changed.
     namespace keys = orvane::keys;
-    return next(ctx.WithValue(keys::kAppId, settings.app_id)
-                    .WithValue(keys::kAppSecret, settings.app_secret)
-                    .WithValue(keys::kSourceDir, settings.source_dir)
-                    .WithValue(keys::kAccessToken, std::move(token.access_token))
+    return next(ctx.WithValue(keys::kAccessToken, std::move(token.access_token))
                     .WithValue(keys::kAccessTokenReply, std::move(token.reply.body)),
                 request);
   };

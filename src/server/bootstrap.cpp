@@ -18,7 +18,7 @@ base::Result<bool> ModernEraWanted() {
                     "\"");
 }
 
-mcp::Server NewServer(const tools::Catalog& extra_tools, bool modern_era, mcp::AppView view) {
+mcp::Server NewServer(const tools::ToolEntries& extra_tools, bool modern_era, mcp::AppView view) {
   // Tool-call middleware, outermost first: recovery turns whatever escapes
   // the rest into an error answer, then the access token is put into the
   // call context for the tool's own handler.
@@ -31,15 +31,14 @@ mcp::Server NewServer(const tools::Catalog& extra_tools, bool modern_era, mcp::A
                          mcp::WithModernEra(modern_era),
                          mcp::WithAppView(std::move(view)),
                      });
-  for (const auto* map : {&tools::AllTools(), &extra_tools}) {
-    for (const auto& [key, entry] : *map) {
-      server.AddTool(entry.tool, entry.handler);
-    }
+  for (const tools::ToolRow* row : tools::AllRows()) {
+    server.AddTool(row->tool, tools::HandlerOf(*row));
   }
+  for (const tools::ToolEntry& entry : extra_tools) server.AddTool(entry.tool, entry.handler);
   return server;
 }
 
-int ServeOnStdio(const tools::Catalog& extra_tools) {
+int ServeOnStdio(const tools::ToolEntries& extra_tools) {
   platform::ClaimStandardStreams();
   if (base::Status loaded = config::Load(); !loaded) {
     platform::LogLine(loaded.error());

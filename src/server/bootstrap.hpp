@@ -14,13 +14,13 @@ inline constexpr const char* kErasKey = "mcp.eras";
 base::Result<bool> ModernEraWanted();
 
 // The MCP server with its identity, capabilities and tool-call middleware,
-// holding every registry entry and every extra tool under the tool's own name.
+// holding every catalog row and every extra tool under the tool's own name.
 // `view` is offered as its mode says (off by default).
-mcp::Server NewServer(const tools::Catalog& extra_tools = {}, bool modern_era = true,
+mcp::Server NewServer(const tools::ToolEntries& extra_tools = {}, bool modern_era = true,
                       mcp::AppView view = {});
 
 // The whole life of the process: settings, server, banner, serving. Returns
 // the exit status: 1 when the configuration cannot be read, else 0.
-int ServeOnStdio(const tools::Catalog& extra_tools = {});
+int ServeOnStdio(const tools::ToolEntries& extra_tools = {});
 
 }  // namespace server

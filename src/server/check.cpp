@@ -14,6 +14,7 @@
 
 #include "base/result.hpp"
 #include "common/crypto/aes_gcm.hpp"
+#include "common/http/redirect.hpp"
 #include "common/quote.hpp"
 #include "common/url.hpp"
 #include "config/config.hpp"
@@ -23,38 +24,9 @@
 namespace server {
 namespace {
 
-std::string EscapeControls(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c != 0x7F) {
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
-  }
-  return out;
-}
-
-// A value as the check shows it: as it stands when it reads unmistakably,
-// quoted with escapes when a blank, a quote or a control byte could blur
-// where it ends.
-std::string Shown(const std::string& value) {
-  for (unsigned char c : value) {
-    if (c <= 0x20 || c == 0x7F || c == '"' || c == '\\') return common::Quote(value);
-  }
-  return value;
-}
-
 // Writes the check lines; every line passes through Redact first, so a
-// secret that some error text happens to carry is never shown.
+// secret that some error text happens to carry is never shown. A value in a
+// line is shown as common::QuotedWhenUnclear writes it.
 class Report {
  public:
   static constexpr std::size_t kShortestMasked = 4;
@@ -89,20 +61,15 @@ class Report {
   // start a line of its own that reads like a verdict: control bytes are
   // written as escapes.
   void Line(const char* verdict, const std::string& name, const std::string& detail) {
-    out_ << verdict << "  " << name << ": " << EscapeControls(Redact(detail)) << "\n" << std::flush;
+    out_ << verdict << "  " << name << ": " << common::EscapedControls(Redact(detail)) << "\n"
+         << std::flush;
   }
   std::string Redact(std::string text) const {
     for (const std::string& password : address_passwords_) {
-      text = Masked(std::move(text), ":" + password + "@", ":***@");
+      text = common::Masked(std::move(text), ":" + password + "@", ":***@");
     }
-    for (const std::string& secret : secrets_) text = Masked(std::move(text), secret, "***");
-    return text;
-  }
-  static std::string Masked(std::string text, const std::string& secret, std::string_view mask) {
-    for (auto at = text.find(secret); at != std::string::npos;
-         at = text.find(secret, at + mask.size())) {
-      text.replace(at, secret.size(), mask);
-    }
+    for (const std::string& secret : secrets_)
+      text = common::Masked(std::move(text), secret, "***");
     return text;
   }
 
@@ -134,44 +101,31 @@ bool CheckApplication(Report& report) {
     report.Fail("application", missing + " not set; set them in the host's env block");
     return false;
   }
-  report.Ok("application", "APP_ID " + Shown(settings.app_id) + ", APP_SECRET set");
+  report.Ok("application",
+            "APP_ID " + common::QuotedWhenUnclear(settings.app_id) + ", APP_SECRET set");
   return true;
-}
-
-// The password of a "scheme://user:password@host" address, or "".
-std::string AddressPassword(const std::string& address) {
-  const auto scheme_end = address.find("://");
-  if (scheme_end == std::string::npos) return "";
-  const auto authority_start = scheme_end + 3;
-  const auto authority_end = address.find_first_of("/?#", authority_start);
-  const auto at = address.rfind('@', authority_end);
-  if (at == std::string::npos || at < authority_start) return "";
-  const auto colon = address.find(':', authority_start);
-  if (colon == std::string::npos || colon > at) return "";
-  return address.substr(colon + 1, at - colon - 1);
 }
 
 // The calls join this address with each endpoint's path and send it through
 // the HTTP exchange: the check asks both, so it refuses what a call would.
 bool CheckAddress(Report& report) {
   const std::string host = config::OpenApiHost();
-  report.AddAddressPassword(AddressPassword(host));
+  report.AddAddressPassword(common::PasswordAsWritten(host));
   const std::string fix = "set OPENAPI_HOST or openapi.host, e.g. https://openapi.example.com";
   if (host.empty()) {
     report.Fail("open API address", "not set; " + fix);
     return false;
   }
-  const std::string_view scheme = common::SchemeOf(host);
-  if (!common::IsHttpScheme(scheme) || host.size() <= scheme.size() + 3 ||
-      host.compare(scheme.size(), 3, "://") != 0) {
-    report.Fail("open API address", Shown(host) + " is not an http:// or https:// address; " + fix);
+  if (!common::http::IsAbsoluteHttpAddress(host)) {
+    report.Fail("open API address",
+                common::QuotedWhenUnclear(host) + " is not an http:// or https:// address; " + fix);
     return false;
   }
   if (base::Result<std::string> joined = common::BuildAddress(host, "/"); !joined) {
     report.Fail("open API address", joined.error() + "; " + fix);
     return false;
   }
-  report.Ok("open API address", Shown(host));
+  report.Ok("open API address", common::QuotedWhenUnclear(host));
   return true;
 }
 
@@ -183,11 +137,11 @@ bool CheckCaFile(Report& report) {
   constexpr std::size_t kLargestBundle = std::size_t{16} << 20;
   platform::FileRead read = platform::ReadFile(path, kLargestBundle);
   if (!read) {
-    report.Fail("CA file", Shown(path) + " cannot be read (" + read.error().text +
-                               "); fix OPENAPI_CA_FILE or openapi.ca_file");
+    report.Fail("CA file", common::QuotedWhenUnclear(path) + " cannot be read (" +
+                               read.error().text + "); fix OPENAPI_CA_FILE or openapi.ca_file");
     return false;
   }
-  report.Ok("CA file", Shown(path));
+  report.Ok("CA file", common::QuotedWhenUnclear(path));
   return true;
 }
 

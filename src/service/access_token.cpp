@@ -255,7 +255,7 @@ Token TokenCache::Get() const {
 // The token reply is read once, for its verdict and for the token.
 Token TokenCache::Fetch() const {
   const nlohmann::json params = {{"app_id", app_id}, {"secret_key", app_secret}};
-  ReadReply reply = client.ReadCall(endpoints::kAccessToken, &params);
+  ReadReply reply = client.ReadCall(endpoints::kAccessToken, Params(params));
   return TokenOf(std::move(reply.received), reply.envelope.data);
 }
 

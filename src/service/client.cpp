@@ -49,29 +49,15 @@ std::vector<common::JsonMember> MembersWith(Params params, const nlohmann::json&
   return members;
 }
 
-void AppendQueryMember(std::string& out, const std::string& key, const nlohmann::json& value,
-                       bool& first) {
-  if (value.is_string() && value.get_ref<const std::string&>().empty()) return;
-  if (!first) out += '&';
-  first = false;
-  common::AppendQueryEscaped(out, key);
-  out += '=';
-  if (value.is_string()) {
-    common::AppendQueryEscaped(out, value.get_ref<const std::string&>());
-  } else {
-    common::AppendQueryEscaped(out, common::StrVal(value));
-  }
-}
-
-// The query of WriteQuery, written once, straight after the address in `out`.
+// The call's query, written once, straight after the address in `out`.
 void AppendQuery(std::string& out, Params params, Params adds) {
-  bool first = true;
-  if (adds != nullptr) {
-    for (const common::JsonMember& member : MembersWith(params, *adds)) {
-      AppendQueryMember(out, member.key, member.value, first);
-    }
-  } else if (params != nullptr && params->is_object()) {
-    for (const auto& [key, value] : params->items()) AppendQueryMember(out, key, value, first);
+  if (adds == nullptr) {
+    if (params != nullptr) common::AppendQuery(out, *params);
+    return;
+  }
+  common::QueryWriter query(out);
+  for (const common::JsonMember& member : MembersWith(params, *adds)) {
+    query.Add(member.key, member.value);
   }
 }
 
@@ -139,12 +125,6 @@ Client ClientFor(const config::Settings& settings, std::string host) {
   client.http.max_reply_bytes = static_cast<std::size_t>(settings.open_api_max_reply_bytes);
   client.http.max_reply_bytes_setting = config::Settings::kMaxReplyBytesKey;
   return client;
-}
-
-std::string WriteQuery(Params params) {
-  std::string query;
-  AppendQuery(query, params, nullptr);
-  return query;
 }
 
 base::Received Client::Call(const Endpoint& endpoint, Params params, std::string_view access_token,

@@ -9,12 +9,10 @@
 #include "common/http/request.hpp"
 #include "config/config.hpp"
 #include "service/endpoints.hpp"
+#include "service/params.hpp"
 #include "service/response.hpp"
 
 namespace service {
-
-// Parameter map of one call: a JSON object, or nullptr for "no map".
-using Params = const nlohmann::json*;
 
 // A reply judged after one full read, with the envelope that read gave; the
 // envelope is empty when the exchange or the read failed.
@@ -45,9 +43,5 @@ class Client {
 
 // The client the start-up settings describe, for the base address `host`.
 Client ClientFor(const config::Settings& settings, std::string host);
-
-// A GET's query: the members of `params` in key order, each key and value
-// escaped, empty texts left out; "" for no map.
-std::string WriteQuery(Params params);
 
 }  // namespace service

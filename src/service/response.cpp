@@ -69,7 +69,7 @@ std::string ReaderMessage(const std::string& what) {
 }
 
 // Far deeper than any reply of the open API; as deep as a request may nest.
-constexpr std::size_t kMaxReplyNesting = 512;
+constexpr std::size_t kMaxReplyNesting = base::kMaxJsonNesting;
 
 // Named as the open API's own envelope type, which error texts quote.
 const model::Record& EnvelopeRecord() {

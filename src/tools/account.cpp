@@ -2,26 +2,15 @@
 
 #include "config/config.hpp"
 #include "service/access_token.hpp"
-#include "service/endpoints.hpp"
 #include "tools/catalog.hpp"
 
 namespace tools {
 namespace {
 
-constexpr Tool kUserInfo =
-    WithLook({"get_user_info", "获取用户信息"}, "用户信息", ToolEffect::kReadsOnly);
-constexpr Tool kUserDuration =
-    WithLook({"get_user_duration", "获取用户Orvane豆信息"}, "Orvane豆余额", ToolEffect::kReadsOnly);
-constexpr Tool kFontList =
-    WithLook({"font_List", "获取可用字体列表"}, "字体列表", ToolEffect::kReadsOnly);
-
 constexpr Param kGetAccessTokenParams[] = {
     String("app_id").Required().Description("app_id"),
     String("secret_key").Required().Description("secret_key"),
 };
-constexpr Tool kGetAccessToken =
-    WithLook({"get_access_token", "获取 access_token", kGetAccessTokenParams}, "访问令牌",
-             ToolEffect::kReadsOnly);
 
 // Answers with the token reply the token logic holds; the arguments play no
 // part, the token always belongs to the application configured at start-up.
@@ -36,15 +25,20 @@ mcp::ToolResponse AnswerAccessToken(const orvane::CallContext& ctx, const mcp::C
   return mcp::ToolResponse::Ok(mcp::CallToolResult::Text(std::move(token.reply.body)));
 }
 
+// One tool a line: {name, description, parameters, title, effect}, endpoint, added members.
+// clang-format off
+constexpr ToolRow kRows[] = {
+    {.tool = {"get_access_token", "获取 access_token", kGetAccessTokenParams, "访问令牌", kReadsOnly}, .answer = AnswerAccessToken},
+    {{"get_user_info", "获取用户信息", {}, "用户信息", kReadsOnly}, &kUserInfo},
+    {{"get_user_duration", "获取用户Orvane豆信息", {}, "Orvane豆余额", kReadsOnly}, &kUserDuration},
+    {{"font_List", "获取可用字体列表", {}, "字体列表", kReadsOnly}, &kFontList},
+};
+// clang-format on
+
 }  // namespace
 
-Catalog AccountTools() {
-  return {
-      {"access_token", {kGetAccessToken, AnswerAccessToken}},
-      {"get_user_info", {kUserInfo, Calls(service::endpoints::kUserInfo)}},
-      {"get_user_duration", {kUserDuration, Calls(service::endpoints::kUserDuration)}},
-      {"font_list", {kFontList, Calls(service::endpoints::kFontList)}},
-  };
+std::span<const ToolRow> AccountTools() {
+  return kRows;
 }
 
 }  // namespace tools

@@ -1,4 +1,3 @@
-#include "service/endpoints.hpp"
 #include "tools/catalog.hpp"
 
 namespace tools {
@@ -17,26 +16,25 @@ constexpr Param kCreateAudioTaskParams[] = {
     Number("width").Description("字幕宽度").Default("1000"),
     Number("height").Description("字幕高度").Default("90"),
 };
-constexpr Tool kCreateAudioTask =
-    WithLook({"create_audio_task", "创建合成音频任务", kCreateAudioTaskParams}, "合成音频",
-             ToolEffect::kCreates);
+// "aigc_watermark" is always sent true, whatever the client gave for it.
+constexpr Added kWatermarked[] = {{"aigc_watermark", "true"}};
 
 constexpr Param kGetAudioTaskStateParams[] = {
     String("task_id").Required().Description("音频合成任务的唯一标识"),
 };
-constexpr Tool kGetAudioTaskState =
-    WithLook({"get_audio_task_state", "获取合成音频任务状态", kGetAudioTaskStateParams},
-             "音频任务状态", ToolEffect::kReadsOnly);
+
+// One tool a line: {name, description, parameters, title, effect}, endpoint, added members.
+// clang-format off
+constexpr ToolRow kRows[] = {
+    {{"create_audio_task", "创建合成音频任务", kCreateAudioTaskParams, "合成音频", kCreates}, &kCreateAudioTask, kWatermarked},
+    {{"get_audio_task_state", "获取合成音频任务状态", kGetAudioTaskStateParams, "音频任务状态", kReadsOnly}, &kAudioTaskState},
+};
+// clang-format on
 
 }  // namespace
 
-Catalog AudioTools() {
-  return {
-      // "aigc_watermark" is always sent true, whatever the client gave for it.
-      {"create_audio_task",
-       {kCreateAudioTask, Calls(service::endpoints::kCreateAudioTask, {{"aigc_watermark", true}})}},
-      {"audio_task_state", {kGetAudioTaskState, Calls(service::endpoints::kAudioTaskState)}},
-  };
+std::span<const ToolRow> AudioTools() {
+  return kRows;
 }
 
 }  // namespace tools

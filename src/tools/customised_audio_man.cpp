@@ -1,11 +1,7 @@
-#include "service/endpoints.hpp"
 #include "tools/catalog.hpp"
 
 namespace tools {
 namespace {
-
-constexpr Tool kListCommonAudio = WithLook({"list_common_audio", "获取公共声音列表", kPageAndSize},
-                                           "公共声音列表", ToolEffect::kReadsOnly);
 
 constexpr Param kCreateCustomisedAudioParams[] = {
     String("name").Required().Description("定制声音的名称"),
@@ -14,37 +10,26 @@ constexpr Param kCreateCustomisedAudioParams[] = {
     String("text").Description("声音预览文本内容"),
     String("callback").Description("回调地址"),
 };
-constexpr Tool kCreateCustomisedAudio =
-    WithLook({"create_customised_audio", "创建定制声音", kCreateCustomisedAudioParams}, "定制声音",
-             ToolEffect::kCreates);
 
 constexpr Param kCustomisedAudioIdParams[] = {
     String("id").Required().Description("定制声音的唯一标识"),
 };
-constexpr Tool kDeleteCustomisedAudio =
-    WithLook({"delete_customised_audio", "删除定制声音", kCustomisedAudioIdParams}, "删除定制声音",
-             ToolEffect::kDeletes);
-constexpr Tool kGetCustomisedAudio =
-    WithLook({"get_customised_audio", "获取定制声音详情", kCustomisedAudioIdParams}, "定制声音详情",
-             ToolEffect::kReadsOnly);
 
-constexpr Tool kListCustomisedAudio =
-    WithLook({"list_customised_audio", "获取定制声音列表", kPageAndPageSize}, "定制声音列表",
-             ToolEffect::kReadsOnly);
+// One tool a line: {name, description, parameters, title, effect}, endpoint, added members.
+// clang-format off
+constexpr ToolRow kRows[] = {
+    {{"list_common_audio", "获取公共声音列表", kPageAndSize, "公共声音列表", kReadsOnly}, &kListCommonAudio},
+    {{"create_customised_audio", "创建定制声音", kCreateCustomisedAudioParams, "定制声音", kCreates}, &kCreateCustomisedAudio},
+    {{"delete_customised_audio", "删除定制声音", kCustomisedAudioIdParams, "删除定制声音", kDeletes}, &kDeleteCustomisedAudio},
+    {{"get_customised_audio", "获取定制声音详情", kCustomisedAudioIdParams, "定制声音详情", kReadsOnly}, &kCustomisedAudio},
+    {{"list_customised_audio", "获取定制声音列表", kPageAndPageSize, "定制声音列表", kReadsOnly}, &kListCustomisedAudio},
+};
+// clang-format on
 
 }  // namespace
 
-Catalog CustomisedAudioManTools() {
-  return {
-      {"list_common_audio", {kListCommonAudio, Calls(service::endpoints::kListCommonAudio)}},
-      {"create_customised_audio",
-       {kCreateCustomisedAudio, Calls(service::endpoints::kCreateCustomisedAudio)}},
-      {"delete_customised_audio",
-       {kDeleteCustomisedAudio, Calls(service::endpoints::kDeleteCustomisedAudio)}},
-      {"customised_audio", {kGetCustomisedAudio, Calls(service::endpoints::kCustomisedAudio)}},
-      {"list_customised_audio",
-       {kListCustomisedAudio, Calls(service::endpoints::kListCustomisedAudio)}},
-  };
+std::span<const ToolRow> CustomisedAudioManTools() {
+  return kRows;
 }
 
 }  // namespace tools

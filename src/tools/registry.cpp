@@ -1,21 +1,20 @@
 #include "tools/registry.hpp"
 
-#include "tools/catalog.hpp"
-
 namespace tools {
 
-const Catalog& AllTools() {
-  // Four keys differ from their tool's name; the key only holds the entry, the
-  // server registers and calls every tool under its name.
-  static const Catalog map = [] {
-    Catalog all;
-    for (Catalog family : {AccountTools(), VideoTools(), AudioTools(), CustomisedPersonTools(),
-                           CustomisedAudioManTools(), FileManageTools()}) {
-      all.merge(family);
-    }
-    return all;
-  }();
-  return map;
+std::vector<const ToolRow*> AllRows() {
+  std::vector<const ToolRow*> rows;
+  for (auto family : {AccountTools, VideoTools, AudioTools, CustomisedPersonTools,
+                      CustomisedAudioManTools, FileManageTools}) {
+    for (const ToolRow& row : family()) rows.push_back(&row);
+  }
+  return rows;
+}
+
+ToolEntries AllTools() {
+  ToolEntries entries;
+  for (const ToolRow* row : AllRows()) entries.push_back({row->tool, HandlerOf(*row)});
+  return entries;
 }
 
 }  // namespace tools

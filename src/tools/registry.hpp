@@ -1,23 +1,30 @@
 #pragma once
 
-#include <map>
-#include <string>
+#include <vector>
 
 #include "mcp/tool.hpp"
 #include "mcp/types.hpp"
+#include "tools/row.hpp"
 
 namespace tools {
 
-// One registry entry: what the client sees and what runs on "tools/call".
-struct CatalogEntry {
+// A tool ready to serve: what the client sees and what runs on "tools/call".
+struct ToolEntry {
   mcp::Tool tool;
   mcp::ToolHandler handler;
 };
+using ToolEntries = std::vector<ToolEntry>;
 
-// Entries under their registry key (not always their tool's name).
-using Catalog = std::map<std::string, CatalogEntry>;
+// Every row of every family, in family order.
+std::vector<const ToolRow*> AllRows();
 
-// Every tool of every family. Built on first use and never changed afterwards.
-const Catalog& AllTools();
+// The handler a row's call runs: its own answer, or one call of its endpoint
+// with a service object built from the call context and the configured open
+// API address. The reply text comes back unchanged; any failure becomes an
+// error result, never a protocol error.
+mcp::ToolHandler HandlerOf(const ToolRow& row);
+
+// Every row made ready to serve.
+ToolEntries AllTools();
 
 }  // namespace tools

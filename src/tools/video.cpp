@@ -1,4 +1,3 @@
-#include "service/endpoints.hpp"
 #include "tools/catalog.hpp"
 #include "tools/video_schema.hpp"
 
@@ -14,34 +13,31 @@ constexpr Param kCreateVideoParams[] = {
     Number("screen_width").Required().Description("屏幕宽度").Default("1080"),
     Number("screen_height").Required().Description("屏幕高度").Default("1920"),
 };
-constexpr Tool kCreateVideo = WithLook({"create_video", "创建合成视频任务", kCreateVideoParams},
-                                       "合成视频", ToolEffect::kCreates);
+// The compliance watermark is asked for at the top level of the request; the
+// entries of the same names inside "person" stay as the client sent them.
+constexpr Added kComplianceWatermark[] = {
+    {"add_compliance_watermark", "true"},
+    {"compliance_watermark_position", "0"},
+};
 
 constexpr Param kVideoIdParams[] = {
     String("id").Required().Description("视频唯一标识"),
 };
-constexpr Tool kDeleteVideo = WithLook({"delete_video", "删除合成视频", kVideoIdParams},
-                                       "删除合成视频", ToolEffect::kDeletes);
-constexpr Tool kVideo =
-    WithLook({"video", "获取合成视频详情", kVideoIdParams}, "合成视频详情", ToolEffect::kReadsOnly);
 
-constexpr Tool kVideoList = WithLook({"video_list", "获取合成视频列表", kPageAndPageSize},
-                                     "合成视频列表", ToolEffect::kReadsOnly);
+// One tool a line: {name, description, parameters, title, effect}, endpoint, added members.
+// clang-format off
+constexpr ToolRow kRows[] = {
+    {{"video", "获取合成视频详情", kVideoIdParams, "合成视频详情", kReadsOnly}, &kVideo},
+    {{"video_list", "获取合成视频列表", kPageAndPageSize, "合成视频列表", kReadsOnly}, &kVideoList},
+    {{"create_video", "创建合成视频任务", kCreateVideoParams, "合成视频", kCreates}, &kCreateVideo, kComplianceWatermark},
+    {{"delete_video", "删除合成视频", kVideoIdParams, "删除合成视频", kDeletes}, &kDeleteVideo},
+};
+// clang-format on
 
 }  // namespace
 
-Catalog VideoTools() {
-  return {
-      {"video", {kVideo, Calls(service::endpoints::kVideo)}},
-      {"video_list", {kVideoList, Calls(service::endpoints::kVideoList)}},
-      // The compliance watermark is asked for at the top level of the request;
-      // the entries of the same names inside "person" stay as the client sent them.
-      {"create_video",
-       {kCreateVideo,
-        Calls(service::endpoints::kCreateVideo,
-              {{"add_compliance_watermark", true}, {"compliance_watermark_position", 0}})}},
-      {"delete_video", {kDeleteVideo, Calls(service::endpoints::kDeleteVideo)}},
-  };
+std::span<const ToolRow> VideoTools() {
+  return kRows;
 }
 
 }  // namespace tools

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "common/http/redirect.hpp"
 #include "common/http/request.hpp"
 #include "common/http_test_calls.hpp"
 #include "support/fake_open_api.hpp"
@@ -120,7 +121,8 @@ TEST_F(HttpRedirectTest, AtMostTenRedirects) {
   EXPECT_EQ(ErrorOf(ten), "");
   EXPECT_EQ(ten.body, "arrived");
 
-  base::Received eleven = Call(home_.BaseUrl() + "/r0");
+  common::http::Response eleven = Call(home_.BaseUrl() + "/r0");
+  EXPECT_EQ(eleven.kind, Error::kRedirect);
   EXPECT_EQ(eleven.body, "");
   EXPECT_NE(ErrorOf(eleven).find("redirects"), std::string::npos) << ErrorOf(eleven);
 }
@@ -146,6 +148,16 @@ TEST_F(HttpRedirectTest, OnlyHttpAndHttpsAreFollowed) {
   EXPECT_EQ(response.body, "");
   EXPECT_NE(ErrorOf(response).find("\"ftp\""), std::string::npos) << ErrorOf(response);
   EXPECT_TRUE(other_.Requests().empty());
+}
+
+TEST(IsAbsoluteHttpAddress, NeedsTheSchemeItsSlashesAndMore) {
+  for (const char* address : {"http://h", "HTTPS://api.example/x", "https://u:p@h:1"}) {
+    EXPECT_TRUE(common::http::IsAbsoluteHttpAddress(address)) << address;
+  }
+  for (const char* address :
+       {"", "https://", "https:/h", "http:h", "ftp://h", "api.example", "//h", "httpx://h"}) {
+    EXPECT_FALSE(common::http::IsAbsoluteHttpAddress(address)) << address;
+  }
 }
 
 }  // namespace

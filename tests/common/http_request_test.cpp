@@ -267,15 +267,17 @@ TEST_F(HttpRequestTest, BodyCutShortKeepsWhatArrivedWithAnError) {
     FakeReply reply;
     std::string arrived;
     bool all_of_it;  // else a non-empty start of it: the decoder may hold back its last piece
+    Error kind;
   } cases[] = {
-      {"malformed Brotli", garbage_after_block, first, false},
-      {"Brotli stream without its end", stream_cut, first, true},
-      {"connection lost mid-body", connection_lost, std::string(40, 'a'), true},
+      {"malformed Brotli", garbage_after_block, first, false, Error::kBadReply},
+      {"Brotli stream without its end", stream_cut, first, true, Error::kBadReply},
+      {"connection lost mid-body", connection_lost, std::string(40, 'a'), true, Error::kConnection},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     api_.Reply("GET", "/partial", c.reply);
-    base::Received response = Call(Url("/partial?"));
+    common::http::Response response = Call(Url("/partial?"));
+    EXPECT_EQ(to_string(response.kind), to_string(c.kind));
     if (c.all_of_it) {
       EXPECT_EQ(response.body, c.arrived);
     } else {
@@ -295,14 +297,15 @@ TEST_F(HttpRequestTest, TimeLimitBeforeTheReplyGivesNoBodyAndNoSecrets) {
   options.timeout.value = 1s;
 
   auto start = std::chrono::steady_clock::now();
-  base::Received response = Call(Url("/open/v1/slow"), "POST", R"({"secret":"body"})",
-                                 {{"access_token", "secret-token"}}, options);
+  common::http::Response response = Call(Url("/open/v1/slow"), "POST", R"({"secret":"body"})",
+                                         {{"access_token", "secret-token"}}, options);
   auto elapsed = std::chrono::steady_clock::now() - start;
 
   EXPECT_EQ(response.body, "");
   EXPECT_EQ(ErrorOf(response).rfind("POST " + Url("/open/v1/slow") + ": ", 0), 0u)
       << ErrorOf(response);
   EXPECT_NE(ErrorOf(response).find("Timeout"), std::string::npos) << ErrorOf(response);
+  EXPECT_EQ(response.kind, Error::kTimeout);
   EXPECT_EQ(ErrorOf(response).find("secret"), std::string::npos) << ErrorOf(response);
   EXPECT_GE(elapsed, 900ms);
   EXPECT_LT(elapsed, 2500ms);
@@ -338,7 +341,8 @@ TEST_F(HttpRequestTest, ReplyLimitCountsDecodedBytesAndKeepsNothingOfALargerRepl
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     api_.Reply("GET", "/big", c.reply);
-    base::Received response = Call(Url("/big?"), "GET", "", {}, options);
+    common::http::Response response = Call(Url("/big?"), "GET", "", {}, options);
+    EXPECT_EQ(response.kind, c.fits ? Error::kSuccess : Error::kTooLarge);
     if (c.fits) {
       EXPECT_EQ(ErrorOf(response), "");
       EXPECT_EQ(response.body, at_limit);
@@ -381,8 +385,9 @@ TEST_F(HttpRequestTest, TimeLimitHoldsWhileABodyTricklesIn) {
   api_.Reply("GET", "/trickle", trickle);
   Options options;
   options.timeout.value = 2s;
-  base::Received response = Call(Url("/trickle?"), "GET", "", {}, options);
+  common::http::Response response = Call(Url("/trickle?"), "GET", "", {}, options);
   EXPECT_NE(ErrorOf(response).find("Timeout"), std::string::npos) << ErrorOf(response);
+  EXPECT_EQ(response.kind, Error::kTimeout);
   EXPECT_TRUE(std::string(100, 'a').starts_with(response.body)) << response.body;
 }
 
@@ -392,9 +397,10 @@ TEST_F(HttpRequestTest, UnreachableServerFailsWithEmptyBody) {
     FakeOpenApi gone;
     url = gone.BaseUrl() + "/x?";
   }
-  base::Received response = Call(url);
+  common::http::Response response = Call(url);
   EXPECT_EQ(response.body, "");
   EXPECT_EQ(ErrorOf(response).rfind("GET " + url + ": ", 0), 0u) << ErrorOf(response);
+  EXPECT_EQ(response.kind, Error::kConnection);
 }
 
 TEST_F(HttpRequestTest, RejectedRequestsAreNeverSent) {
@@ -423,7 +429,8 @@ TEST_F(HttpRequestTest, RejectedRequestsAreNeverSent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    base::Received response = Call(c.url, c.method, "body", c.headers);
+    common::http::Response response = Call(c.url, c.method, "body", c.headers);
+    EXPECT_EQ(response.kind, Error::kInvalidRequest);
     EXPECT_EQ(response.body, "");
     EXPECT_NE(ErrorOf(response).find(c.error_part), std::string::npos) << ErrorOf(response);
     EXPECT_EQ(ErrorOf(response).find(c.never_shown), std::string::npos) << ErrorOf(response);
@@ -446,7 +453,8 @@ TEST(HttpRequestTls, ExtraCaIsTrustedOnlyWhenGiven) {
   EXPECT_EQ(ErrorOf(trusted), "");
   EXPECT_EQ(trusted.body, "over tls");
 
-  base::Received untrusted = Call(api.BaseUrl() + "/x?");
+  common::http::Response untrusted = Call(api.BaseUrl() + "/x?");
+  EXPECT_EQ(untrusted.kind, Error::kTls) << ErrorOf(untrusted);
   EXPECT_EQ(untrusted.body, "");
   EXPECT_NE(ErrorOf(untrusted), "");
 

@@ -14,15 +14,16 @@
 
 namespace httptest {
 
+using common::http::Error;
 using common::http::HeaderMap;
 using common::http::Options;
 using testsupport::FakeOpenApi;
 using testsupport::FakeReply;
 using testsupport::RecordedRequest;
 
-inline base::Received Call(const std::string& url, const std::string& method = "GET",
-                           const std::string& body = "", const HeaderMap& headers = {},
-                           const Options& options = {}) {
+inline common::http::Response Call(const std::string& url, const std::string& method = "GET",
+                                   const std::string& body = "", const HeaderMap& headers = {},
+                                   const Options& options = {}) {
   return common::http::Exchange({url, method, body, headers}, options);
 }
 

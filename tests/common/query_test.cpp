@@ -56,4 +56,36 @@ TEST(QueryEscape, KeepsOnlyUnreservedBytes) {
   EXPECT_EQ(appended, "x?" + want);
 }
 
+TEST(AppendQuery, Table) {
+  struct Case {
+    const char* name;
+    Json params;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"key order is byte order", Json{{"b", "2"}, {"a", "1"}, {"B", "0"}}, "B=0&a=1&b=2"},
+      {"only an empty text", Json{{"k", ""}}, ""},
+      {"empty text left out between others", Json{{"a", 1.0}, {"b", ""}, {"c", 2.0}}, "a=1&c=2"},
+      {"null keeps the key", Json{{"k", nullptr}}, "k="},
+      {"false and zero stay", Json{{"f", false}, {"z", 0.0}}, "f=false&z=0"},
+      {"numbers from JSON", Json::parse(R"({"n": 10, "f": 2.5, "s": 1e-7, "l": 1e21})"),
+       "f=2.5&l=1000000000000000000000&n=10&s=0.0000001"},
+      {"escaping of key and value", Json{{"k y&", "a&b=c#d+e f é"}},
+       "k%20y%26=a%26b%3Dc%23d%2Be%20f%20%C3%A9"},
+      {"array as escaped JSON", Json{{"ids", {1.0, "x"}}}, "ids=%5B1%2C%22x%22%5D"},
+      {"object as escaped sorted JSON", Json{{"o", {{"b", 1.0}, {"a", 2.0}}}},
+       "o=%7B%22a%22%3A2%2C%22b%22%3A1%7D"},
+      {"empty map", Json::object(), ""},
+  };
+  auto query_of = [](const Json& params) {
+    std::string query;
+    common::AppendQuery(query, params);
+    return query;
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(query_of(c.params), c.want) << c.name;
+  }
+  EXPECT_EQ(query_of(nullptr), "");
+}
+
 }  // namespace

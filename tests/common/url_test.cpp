@@ -145,4 +145,28 @@ TEST(RedactUrl, LongAddressesHideThePasswordWhateverTheScheme) {
   }
 }
 
+// Found from the text alone: also in an address that no reader accepts, whose
+// error texts quote it whole.
+TEST(PasswordAsWritten, Table) {
+  struct Case {
+    std::string address;
+    std::string password;
+  };
+  const Case cases[] = {
+      {"https://user:pw@api.example/x", "pw"},
+      {"http://user:secret@host with blanks:80", "secret"},
+      {"https://user:p@ss@api.example", "p@ss"},
+      {"https://user:pw@api.example?next=a@b", "pw"},
+      {"https://user:@api.example", ""},
+      {"https://user@api.example", ""},
+      {"https://api.example/x@y:z", ""},
+      {"https://api.example:8443", ""},
+      {"user:pw@api.example", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(common::PasswordAsWritten(c.address), c.password) << c.address;
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "e2e/process_fixture.hpp"
+#include "tools/registry.hpp"
 
 namespace {
 
@@ -29,6 +30,21 @@ json ModernList(testsupport::ServerProcess& server) {
                 R"({"jsonrpc":"2.0","id":1,"method":"tools/list","params":{)" + kMeta + "}}");
 }
 
+// The hints a catalog effect gives in the modern list.
+std::string HintsOf(mcp::ToolEffect effect) {
+  switch (effect) {
+    case mcp::ToolEffect::kReadsOnly:
+      return "reads";
+    case mcp::ToolEffect::kDeletes:
+      return "deletes";
+    case mcp::ToolEffect::kCreates:
+      return "creates";
+    case mcp::ToolEffect::kUnstated:
+      break;
+  }
+  return "unstated";
+}
+
 class ModernEra : public ::testing::Test {
  protected:
   e2e::TempDir dir_;
@@ -42,12 +58,15 @@ TEST_F(ModernEra, ListDiffersFromTheLegacyOneOnlyInTitlesHintsAndTheMend) {
   const json legacy = Answer(*server, R"({"jsonrpc":"2.0","id":0,"method":"tools/list"})");
   const json modern = ModernList(*server);
   ASSERT_EQ(modern["result"]["tools"].size(), legacy["result"]["tools"].size());
-  EXPECT_EQ(modern["result"]["tools"].size(), 23u);
+  EXPECT_EQ(modern["result"]["tools"].size(), tools::AllRows().size());
   EXPECT_EQ(modern["result"]["resultType"], "complete");
   EXPECT_EQ(modern["result"]["cacheScope"], "public");
   EXPECT_EQ(modern["result"]["_meta"]["io.modelcontextprotocol/serverInfo"]["name"],
             "Orvane MCP Server");
-  std::map<std::string, int> effects;
+  std::map<std::string, std::string> stated;
+  for (const tools::ToolRow* row : tools::AllRows()) {
+    stated[std::string(row->tool.name)] = HintsOf(row->tool.effect);
+  }
   int mended = 0;
   for (size_t i = 0; i < legacy["result"]["tools"].size(); ++i) {
     json old_tool = legacy["result"]["tools"][i];
@@ -55,9 +74,12 @@ TEST_F(ModernEra, ListDiffersFromTheLegacyOneOnlyInTitlesHintsAndTheMend) {
     EXPECT_FALSE(tool.value("title", "").empty()) << tool["name"];
     const json hints = tool["annotations"];
     EXPECT_EQ(hints["openWorldHint"], true);
-    ++effects[hints["readOnlyHint"] == true      ? "reads"
-              : hints["destructiveHint"] == true ? "deletes"
-                                                 : "creates"];
+    const std::string shown = hints["readOnlyHint"] == true       ? "reads"
+                              : hints["destructiveHint"] == true  ? "deletes"
+                              : hints["destructiveHint"] == false ? "creates"
+                                                                  : "unstated";
+    EXPECT_EQ(shown, stated[tool["name"].get<std::string>()]) << tool["name"];
+    EXPECT_NE(shown, "unstated") << tool["name"];
     tool.erase("title");
     tool.erase("annotations");
     old_tool.erase("annotations");
@@ -70,7 +92,6 @@ TEST_F(ModernEra, ListDiffersFromTheLegacyOneOnlyInTitlesHintsAndTheMend) {
     EXPECT_EQ(tool, old_tool) << tool["name"];
   }
   EXPECT_EQ(mended, 5);
-  EXPECT_EQ(effects, (std::map<std::string, int>{{"creates", 5}, {"deletes", 4}, {"reads", 14}}));
   server->CloseStdin();
   EXPECT_EQ(server->Wait(), 0);
 }

@@ -50,7 +50,7 @@ TEST_F(Protocol, BannerComesFirstThenInitialize) {
   auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_);
   ASSERT_EQ(server->ReadLine(), kBanner);
   // Tools are declared once the first is added; a build without the catalog has none.
-  std::string tools = tools::AllTools().empty() ? "" : R"(,"tools":{})";
+  std::string tools = tools::AllRows().empty() ? "" : R"(,"tools":{})";
   EXPECT_EQ(
       server->Call(
           R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":"t","version":"0"}}})"),
@@ -122,7 +122,7 @@ TEST_F(Protocol, ToolsListPagesByBase64Cursor) {
   };
 
   std::vector<std::string> all = names_after(std::nullopt);
-  EXPECT_EQ(all.size(), tools::AllTools().size() + 4);
+  EXPECT_EQ(all.size(), tools::AllRows().size() + 4);
   EXPECT_TRUE(std::adjacent_find(all.begin(), all.end(), std::greater_equal<>()) == all.end())
       << "not strictly ascending";
   for (const char* name : {"test_echo", "test_panic", "test_panic_unknown", "test_sleep"}) {
@@ -161,10 +161,7 @@ TEST_F(Protocol, HandlerSeesDoublesAndTheCallContext) {
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(*answer, R"({"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":)" +
                          json(json{{"access_token", "tok"},
-                                   {"appId", " app id "},
-                                   {"appSecret", ""},
-                                   {"arguments", {{"list", {1.0, 2.5}}, {"n", 480.0}}},
-                                   {"sourceDir", dir_.path()}}
+                                   {"arguments", {{"list", {1.0, 2.5}}, {"n", 480.0}}}}
                                   .dump())
                              .dump() +
                          "}]}}");

@@ -13,27 +13,25 @@ using mcp::CallToolRequest;
 using mcp::CallToolResult;
 using mcp::ToolResponse;
 
-tools::CatalogEntry Echo() {
+tools::ToolEntry Echo() {
   return {mcp::Tool{"test_echo", "Shows its arguments and call context."},
           [](const orvane::CallContext& ctx, const CallToolRequest& request) {
             mcp::Json seen;
             seen["arguments"] = request.arguments.value_or(nullptr);
-            for (const char* key : {"appId", "appSecret", "sourceDir", "access_token"}) {
-              seen[key] = ctx.Value(key);
-            }
+            seen["access_token"] = ctx.Value("access_token");
             return ToolResponse::Ok(CallToolResult::Text(
                 seen.dump(-1, ' ', false, mcp::Json::error_handler_t::replace)));
           }};
 }
 
-tools::CatalogEntry Panic() {
+tools::ToolEntry Panic() {
   return {mcp::Tool{"test_panic"},
           [](const orvane::CallContext&, const CallToolRequest&) -> ToolResponse {
             throw std::runtime_error("boom");
           }};
 }
 
-tools::CatalogEntry PanicWithoutStdException() {
+tools::ToolEntry PanicWithoutStdException() {
   return {mcp::Tool{"test_panic_unknown"},
           [](const orvane::CallContext&, const CallToolRequest&) -> ToolResponse { throw 42; }};
 }
@@ -45,7 +43,7 @@ constexpr mcp::Param kSleepParams[] = {
     mcp::Number("ms").Required(),
 };
 
-tools::CatalogEntry Sleep() {
+tools::ToolEntry Sleep() {
   return {mcp::Tool{"test_sleep", "", kSleepParams},
           [](const orvane::CallContext&, const CallToolRequest& request) {
             const mcp::Json args = request.arguments.value_or(mcp::Json::object());
@@ -60,9 +58,9 @@ tools::CatalogEntry Sleep() {
 
 int main() {
   return server::ServeOnStdio({
-      {"echo", Echo()},
-      {"panic", Panic()},
-      {"panic_unknown", PanicWithoutStdException()},
-      {"sleep", Sleep()},
+      Echo(),
+      Panic(),
+      PanicWithoutStdException(),
+      Sleep(),
   });
 }

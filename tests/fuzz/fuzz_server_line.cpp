@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/config.hpp"
-#include "mcp/json_rpc.hpp"
+#include "mcp/line_read.hpp"
 #include "mcp/server.hpp"
 #include "server/bootstrap.hpp"
 

@@ -16,7 +16,7 @@
 
 #include "common/json_writer.hpp"
 #include "common/query.hpp"
-#include "mcp/json_rpc.hpp"
+#include "mcp/json_text.hpp"
 
 namespace {
 
@@ -128,7 +128,7 @@ void CheckWriters(const Json& value) {
 
 void CheckQuotedText(std::string_view bytes) {
   std::string quoted;
-  mcp::jsonrpc::AppendQuoted(quoted, bytes);
+  mcp::jsonrpc::AppendJsonString(quoted, bytes);
   Require(quoted == mcp::jsonrpc::Dump(mcp::OrderedJson(std::string(bytes))),
           "quoted text differs from the writer's", quoted);
 }

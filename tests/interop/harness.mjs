@@ -24,7 +24,7 @@ export const userInfoReply =
 export const refusedMessage = '账号不存在';
 const refusedReply = `{"code":40001,"msg":"${refusedMessage}","data":null}`;
 
-// The names of the 23 tools, as the repository's tools/list fixture has them.
+// The names of the tools, as the repository's golden tools/list has them.
 export const toolNames = JSON.parse(
   readFileSync(new URL('../data/tools_list.json', import.meta.url), 'utf8'),
 ).tools.map((tool) => tool.name).sort();

@@ -48,7 +48,7 @@ function parsed(run, expectedCode = 0) {
   return JSON.parse(run.stdout);
 }
 
-test('tools/list names the 23 tools', async () => {
+test('tools/list names every tool', async () => {
   const { tools } = parsed(await inspect('--method', 'tools/list'));
   assert.deepEqual(tools.map((tool) => tool.name).sort(), toolNames);
 });

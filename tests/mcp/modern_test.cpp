@@ -14,9 +14,7 @@ namespace {
 using mcp::CallToolResult;
 using mcp::Json;
 using mcp::ToolResponse;
-using mcplines::Err;
-using mcplines::Ok;
-using mcplines::Req;
+using namespace mcplines;  // Err, Ok, Req
 
 const std::string kMeta = R"("_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28",)"
                           R"("io.modelcontextprotocol/clientCapabilities":{}})";
@@ -249,8 +247,8 @@ TEST(ModernEra, ListDropsRequiredInsideScalarSchemasOnly) {
       R"("id":{"required":["id"],"type":"string"},)"
       R"("o":{"properties":{"k":{"type":"string"}},"required":["k"],"type":"object"})")};
   const mcp::Tool tool{"t", "", kParams};
-  const std::string legacy = tool.Listed(false);
-  const std::string modern = tool.Listed(true);
+  const std::string legacy = tool.Listed(mcp::Era::kLegacy);
+  const std::string modern = tool.Listed(mcp::Era::kModern);
   EXPECT_NE(legacy.find(R"("required":["h"])"), std::string::npos);
   EXPECT_NE(legacy.find(R"("required":["id"])"), std::string::npos);
   EXPECT_NE(

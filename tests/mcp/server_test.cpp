@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mcp/answer_lines.hpp"
-#include "mcp/json_rpc.hpp"
+#include "mcp/json_text.hpp"
 
 namespace {
 
@@ -16,9 +16,7 @@ using mcp::CallToolRequest;
 using mcp::CallToolResult;
 using mcp::Json;
 using mcp::ToolResponse;
-using mcplines::Err;
-using mcplines::Ok;
-using mcplines::Req;
+using namespace mcplines;  // Err, Ok, Req
 
 // Answers with what reached it, so a row can show how arguments and meta
 // data arrive: {"arguments":…,"meta":…}, arguments null when the map is absent.
@@ -388,7 +386,7 @@ TEST(JsonText, QuotedAsTheWriterWritesIt) {
   texts.push_back(std::string("nul\0inside", 11));
   for (const std::string& text : texts) {
     std::string quoted = "x";
-    mcp::jsonrpc::AppendQuoted(quoted, text);
+    mcp::jsonrpc::AppendJsonString(quoted, text);
     std::string written = "x";
     written += mcp::jsonrpc::Dump(mcp::OrderedJson(text));
     EXPECT_EQ(quoted, written) << text;

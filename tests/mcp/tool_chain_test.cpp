@@ -13,9 +13,7 @@ using mcp::CallToolRequest;
 using mcp::CallToolResult;
 using mcp::Json;
 using mcp::ToolResponse;
-using mcplines::Err;
-using mcplines::Ok;
-using mcplines::Req;
+using namespace mcplines;  // Err, Ok, Req
 
 struct Trace {
   std::vector<std::string> events;
@@ -78,15 +76,6 @@ TEST(ToolChain, RecoveryCoversOnlyWhatItWraps) {
   inside.AddTool(mcp::Tool{"t"}, ok);
   EXPECT_EQ(inside.HandleLine(call),
             Err("1", -32603, "unhandled exception in t tool handler: middleware broke"));
-}
-
-TEST(ToolChain, ErrorWinsOverAResultReturnedBesideIt) {
-  mcp::Server server("s", "1", {});
-  server.AddTool(mcp::Tool{"t"}, [](auto&, auto&) {
-    return ToolResponse{CallToolResult::Text("dropped"), std::string("the error")};
-  });
-  EXPECT_EQ(server.HandleLine(Req("1", "tools/call", R"({"name":"t"})")),
-            Err("1", -32603, "the error"));
 }
 
 TEST(ToolTable, LaterToolOfTheSameNameReplacesTheEarlier) {

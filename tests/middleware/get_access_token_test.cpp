@@ -76,11 +76,9 @@ TEST_F(MiddlewareTest, PassesTheValuesAndTheTokenToTheHandler) {
   mcp::ToolResponse response = handler(outer, request);
 
   ASSERT_EQ(calls, 1);
-  EXPECT_EQ(response.error, "from the handler") << "the handler's answer passes through unchanged";
-  EXPECT_FALSE(response.result.has_value());
-  EXPECT_EQ(seen.Value("appId"), "app-9");
-  EXPECT_EQ(seen.Value("appSecret"), "secret-9");
-  EXPECT_EQ(seen.Value("sourceDir"), dir_.string());
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error(), "from the handler")
+      << "the handler's answer passes through unchanged";
   EXPECT_EQ(seen.Value("access_token"), "tok-mw");
   EXPECT_EQ(seen.Value("accessTokenReply"), token_reply) << "the token tool's answer";
   EXPECT_EQ(seen.Value("caller"), "kept");
@@ -118,11 +116,10 @@ TEST_F(MiddlewareTest, NoTokenGivesAnErrorResultAndSkipsTheHandler) {
         });
     mcp::ToolResponse response = handler(orvane::CallContext(), mcp::CallToolRequest{});
     EXPECT_FALSE(called) << c.name;
-    EXPECT_FALSE(response.error.has_value()) << c.name << ": must not become a JSON-RPC error";
-    ASSERT_TRUE(response.result.has_value()) << c.name;
-    EXPECT_TRUE(response.result->is_error) << c.name;
-    ASSERT_EQ(response.result->content.size(), 1u) << c.name;
-    const std::string& text = response.result->content[0].text;
+    ASSERT_TRUE(response) << c.name << ": must not become a JSON-RPC error";
+    EXPECT_TRUE(response.value().is_error) << c.name;
+    ASSERT_EQ(response.value().content.size(), 1u) << c.name;
+    const std::string& text = response.value().content[0].text;
     EXPECT_EQ(text.rfind(c.want_prefix, 0), 0u) << c.name << ": " << text;
     if (c.writable) {
       EXPECT_EQ(text, c.want_prefix) << c.name;
@@ -145,8 +142,8 @@ TEST_F(MiddlewareTest, TrustsTheConfiguredCaBundle) {
         return mcp::ToolResponse::Ok(mcp::CallToolResult::Text("ok"));
       });
   mcp::ToolResponse response = handler(orvane::CallContext(), mcp::CallToolRequest{});
-  ASSERT_TRUE(response.result.has_value());
-  EXPECT_FALSE(response.result->is_error) << response.result->content[0].text;
+  ASSERT_TRUE(response);
+  EXPECT_FALSE(response.value().is_error) << response.value().content[0].text;
   EXPECT_EQ(token, "tok-tls");
   EXPECT_EQ(https.RequestsTo(kTokenPath).size(), 1u);
 }

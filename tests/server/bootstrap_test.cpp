@@ -25,19 +25,16 @@ using mcp::Json;
 using mcp::ToolResponse;
 
 // The name must outlive the server: a literal.
-tools::CatalogEntry Entry(const char* name, mcp::ToolHandler handler) {
+tools::ToolEntry Entry(const char* name, mcp::ToolHandler handler) {
   return {mcp::Tool{name}, std::move(handler)};
 }
 
-// Registry keys that differ from the tool names, as some real entries do.
-tools::Catalog ExtraTools() {
+tools::ToolEntries ExtraTools() {
   return {
-      {"key_of_echo",
-       Entry("echo_tool",
-             [](auto&, auto&) { return ToolResponse::Ok(CallToolResult::Text("echoed")); })},
-      {"key_of_boom",
-       Entry("boom_tool",
-             [](auto&, auto&) -> ToolResponse { throw std::runtime_error("exploded"); })},
+      Entry("echo_tool",
+            [](auto&, auto&) { return ToolResponse::Ok(CallToolResult::Text("echoed")); }),
+      Entry("boom_tool",
+            [](auto&, auto&) -> ToolResponse { throw std::runtime_error("exploded"); }),
   };
 }
 
@@ -79,7 +76,7 @@ TEST_F(NewServer, IdentityAndCapabilities) {
       R"("serverInfo":{"name":"Orvane MCP Server","version":"1.0.0"}}})");
 }
 
-TEST_F(NewServer, ToolsAreKnownByTheirNamesNotTheirRegistryKeys) {
+TEST_F(NewServer, ExtraToolsAreListedAmongTheCatalogsByName) {
   mcp::Server server = server::NewServer(ExtraTools());
   std::optional<std::string> list =
       server.HandleLine(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
@@ -89,12 +86,12 @@ TEST_F(NewServer, ToolsAreKnownByTheirNamesNotTheirRegistryKeys) {
   for (const Json& tool : answer["result"]["tools"]) names.push_back(tool["name"]);
   // The catalog's own tools are listed too; the extras sit among them in byte order.
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << ::testing::PrintToString(names);
-  EXPECT_EQ(names.size(), tools::AllTools().size() + 2);
+  EXPECT_EQ(names.size(), tools::AllRows().size() + 2);
   for (const char* name : {"echo_tool", "boom_tool"}) {
     EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
   }
-  EXPECT_EQ(std::count(names.begin(), names.end(), "key_of_echo"), 0);
-
+  EXPECT_EQ(Call(server, "echo_tool"),
+            R"({"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"echoed"}]}})");
   EXPECT_EQ(
       Call(server, "key_of_echo"),
       R"({"jsonrpc":"2.0","id":1,"error":{"code":-32602,"message":"tool 'key_of_echo' not found: tool not found"}})");

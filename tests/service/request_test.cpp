@@ -64,8 +64,8 @@ TEST_F(RequestTest, GetSendsSortedEscapedQueryWithoutBody) {
   api_.Reply("GET", "/open/v1/user_info", Answer(reply));
   Json params = {{"b", 1.0}, {"a", "x&y=z#w+v u/é"}, {"B", true}, {"empty", ""}, {"n", nullptr}};
 
-  const Json* const maps[] = {nullptr, &params};
-  for (const Json* p : maps) {
+  const service::Params maps[] = {nullptr, service::Params(params)};
+  for (const service::Params p : maps) {
     api_.ClearRequests();
     auto s = Service();
     auto result = s.Call(At("GET", "/open/v1/user_info", UserInfoReply), p);
@@ -87,7 +87,7 @@ TEST_F(RequestTest, PostSendsCompactSortedJsonAndToken) {
   api_.Reply("POST", "/open/v1/video/create", Answer(R"({"code":0,"data":null})"));
   Json params = Json::parse(R"({"z": {"d": 1, "c": 2.5}, "a": [1e21, 0.000001, -0.0], "m": ""})");
   auto s = Service();
-  auto result = s.Call(At("POST", "/open/v1/video/create"), &params, "tok-123");
+  auto result = s.Call(At("POST", "/open/v1/video/create"), service::Params(params), "tok-123");
   ASSERT_TRUE(result) << result.error();
   ASSERT_TRUE(s.Call(At("POST", "/open/v1/video/create"), nullptr));
 
@@ -113,21 +113,23 @@ TEST_F(RequestTest, AddedMembersGoOverTheArguments) {
   struct Case {
     const char* name;
     service::Endpoint endpoint;
-    const Json* params;
+    service::Params params;
     std::string sent;  // the query for a GET, the body for a POST
   } cases[] = {
-      {"GET", At("GET", "/open/v1/g"), &params, "a=1&m=true&n=%7B%22k%22%3A2%7D&z=fixed"},
+      {"GET", At("GET", "/open/v1/g"), service::Params(params),
+       "a=1&m=true&n=%7B%22k%22%3A2%7D&z=fixed"},
       {"GET, no arguments", At("GET", "/open/v1/g"), nullptr, "m=true&z=fixed"},
-      {"POST", At("POST", "/open/v1/p"), &params,
+      {"POST", At("POST", "/open/v1/p"), service::Params(params),
        R"({"a":"1","m":true,"n":{"k":2},"z":"fixed","zz":""})"},
-      {"POST, arguments no map", At("POST", "/open/v1/p"), &not_a_map, R"({"m":true,"z":"fixed"})"},
-      {"POST, endpoint without arguments", At("POST", "/open/v1/p").WithoutArguments(), &params,
-       "null"},
+      {"POST, arguments no map", At("POST", "/open/v1/p"), service::Params(not_a_map),
+       R"({"m":true,"z":"fixed"})"},
+      {"POST, endpoint without arguments", At("POST", "/open/v1/p").WithoutArguments(),
+       service::Params(params), "null"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     api_.ClearRequests();
-    ASSERT_TRUE(Service().Call(c.endpoint, c.params, {}, &adds));
+    ASSERT_TRUE(Service().Call(c.endpoint, c.params, {}, service::Params(adds)));
     const auto got = api_.Requests();
     ASSERT_EQ(got.size(), 1u);
     if (c.endpoint.method == "GET") {
@@ -143,8 +145,8 @@ TEST_F(RequestTest, MethodsOtherThanPostKeepTheQueryForm) {
   api_.Reply("PUT", "/open/v1/file", Answer(R"({"code":0})"));
   Json params = {{"id", 7.0}};
   auto s = Service();
-  ASSERT_TRUE(s.Call(At("DELETE", "/open/v1/file"), &params));
-  ASSERT_TRUE(s.Call(At("PUT", "/open/v1/file"), &params));
+  ASSERT_TRUE(s.Call(At("DELETE", "/open/v1/file"), service::Params(params)));
+  ASSERT_TRUE(s.Call(At("PUT", "/open/v1/file"), service::Params(params)));
   auto got = api_.Requests();
   ASSERT_EQ(got.size(), 2u);
   for (const auto& r : got) {
@@ -315,7 +317,7 @@ TEST_F(RequestTest, TokenEndpointFailuresLeaveTheResponseOutOfTheLog) {
     testing_util::CaptureStderr err;
     auto s = Service();
     Json params = {{"app_id", "id"}, {"secret_key", "the-app-secret"}};
-    auto result = s.Call(service::endpoints::kAccessToken, &params);
+    auto result = s.Call(service::endpoints::kAccessToken, service::Params(params));
     err.Restore();
     ASSERT_FALSE(result) << body;
     EXPECT_EQ(result.body, body);
@@ -328,33 +330,6 @@ TEST_F(RequestTest, TokenEndpointFailuresLeaveTheResponseOutOfTheLog) {
   }
 }
 
-TEST(WriteQuery, Table) {
-  struct Case {
-    const char* name;
-    Json params;
-    std::string want;
-  };
-  const Case cases[] = {
-      {"key order is byte order", Json{{"b", "2"}, {"a", "1"}, {"B", "0"}}, "B=0&a=1&b=2"},
-      {"only an empty text", Json{{"k", ""}}, ""},
-      {"empty text left out between others", Json{{"a", 1.0}, {"b", ""}, {"c", 2.0}}, "a=1&c=2"},
-      {"null keeps the key", Json{{"k", nullptr}}, "k="},
-      {"false and zero stay", Json{{"f", false}, {"z", 0.0}}, "f=false&z=0"},
-      {"numbers from JSON", Json::parse(R"({"n": 10, "f": 2.5, "s": 1e-7, "l": 1e21})"),
-       "f=2.5&l=1000000000000000000000&n=10&s=0.0000001"},
-      {"escaping of key and value", Json{{"k y&", "a&b=c#d+e f é"}},
-       "k%20y%26=a%26b%3Dc%23d%2Be%20f%20%C3%A9"},
-      {"array as escaped JSON", Json{{"ids", {1.0, "x"}}}, "ids=%5B1%2C%22x%22%5D"},
-      {"object as escaped sorted JSON", Json{{"o", {{"b", 1.0}, {"a", 2.0}}}},
-       "o=%7B%22a%22%3A2%2C%22b%22%3A1%7D"},
-      {"empty map", Json::object(), ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(service::WriteQuery(&c.params), c.want) << c.name;
-  }
-  EXPECT_EQ(service::WriteQuery(nullptr), "");
-}
-
 // The client a tool builds from the settings sends the call's token and
 // nothing of the client's arguments to an endpoint that takes none.
 TEST_F(RequestTest, ClientBuiltFromTheSettingsSendsTheCallsToken) {
@@ -362,7 +337,7 @@ TEST_F(RequestTest, ClientBuiltFromTheSettingsSendsTheCallsToken) {
   auto s = service::ClientFor(config::Settings{}, api_.BaseUrl());
   s.http.timeout.value = std::chrono::seconds(5);
   const Json arguments = {{"page", 2.0}};
-  ASSERT_TRUE(s.Call(service::endpoints::kUserInfo, &arguments, "tok-1"));
+  ASSERT_TRUE(s.Call(service::endpoints::kUserInfo, service::Params(arguments), "tok-1"));
   auto got = api_.Requests();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].target, "/open/v1/user_info?");

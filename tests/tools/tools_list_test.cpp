@@ -17,7 +17,7 @@ namespace {
 
 mcp::Server ServerWithCatalog() {
   mcp::Server server("Orvane MCP Server", "1.0.0", {});
-  for (const auto& [key, entry] : tools::AllTools()) server.AddTool(entry.tool, entry.handler);
+  for (const tools::ToolEntry& entry : tools::AllTools()) server.AddTool(entry.tool, entry.handler);
   return server;
 }
 
@@ -26,9 +26,10 @@ nlohmann::json ReadGolden() {
       testsupport::ReadBytes(std::string(ORVANE_TEST_DATA_DIR) + "/tools_list.json"));
 }
 
-// The golden file is written by hand from the catalog's tables and kept
-// pretty-printed for review; compacted, it must be the very bytes of the answer.
-TEST(ToolsListTest, AnswerIsTheHandWrittenCatalogByteForByte) {
+// The golden file is written by scripts/golden.sh from the binary's answer and
+// kept pretty-printed for review; compacted, it must be the very bytes of the
+// answer of the catalog's rows served in-process.
+TEST(ToolsListTest, AnswerIsTheGoldenListByteForByte) {
   mcp::Server server = ServerWithCatalog();
   const nlohmann::json golden = ReadGolden();
 
@@ -72,7 +73,8 @@ TEST(ToolsListTest, CursorListsOnlyTheNamesAfterIt) {
   EXPECT_EQ(names, after);
 }
 
-TEST(ToolsListTest, ToolsAreCalledByNameNeverByRegistryKey) {
+// The keys an earlier registry held beside four tools' names never reach a tool.
+TEST(ToolsListTest, ToolsAreCalledByTheirNamesOnly) {
   // An empty variable counts as unset: no open API address, so nothing leaves the machine.
   testsupport::SetEnv("OPENAPI_HOST", "");
   // Without the middleware the token tool has no SOURCE_DIR and renews in the
@@ -82,7 +84,7 @@ TEST(ToolsListTest, ToolsAreCalledByNameNeverByRegistryKey) {
   testsupport::WorkingDirScope inside(dir.path());
   mcp::Server server = ServerWithCatalog();
   const struct {
-    const char* registry_key;
+    const char* former_key;
     const char* tool_name;
   } cases[] = {
       {"access_token", "get_access_token"},
@@ -91,10 +93,9 @@ TEST(ToolsListTest, ToolsAreCalledByNameNeverByRegistryKey) {
       {"customised_audio", "get_customised_audio"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.registry_key);
-    ASSERT_TRUE(tools::AllTools().contains(c.registry_key));
+    SCOPED_TRACE(c.former_key);
     const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")";
-    const auto by_key = server.HandleLine(call + c.registry_key + R"("}})");
+    const auto by_key = server.HandleLine(call + c.former_key + R"("}})");
     const auto by_name = server.HandleLine(call + c.tool_name + R"("}})");
     ASSERT_TRUE(by_key && by_name);
     EXPECT_EQ(nlohmann::json::parse(*by_key)["error"]["code"], -32602);

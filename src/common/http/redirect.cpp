@@ -33,6 +33,12 @@ base::Status CheckScheme(const std::string& url) {
   return base::Ok{};
 }
 
+bool IsAbsoluteHttpAddress(std::string_view url) {
+  const std::string_view scheme = SchemeOf(url);
+  return IsHttpScheme(scheme) && url.size() > scheme.size() + 3 &&
+         url.substr(scheme.size(), 3) == "://";
+}
+
 base::Result<Origin> HomeOrigin(const std::string& url) {
   if (base::Status usable = CheckScheme(url); !usable) return base::Fail(usable.error());
   curl::Url parsed(curl_url());

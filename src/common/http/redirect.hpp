@@ -3,6 +3,7 @@
 // Which redirects are followed, and what of the request goes along.
 
 #include <string>
+#include <string_view>
 
 #include "base/result.hpp"
 #include "common/http/headers.hpp"
@@ -39,6 +40,10 @@ struct Origin {
 // Why an address cannot be used, judged by its scheme alone: it must be an
 // absolute http or https address.
 base::Status CheckScheme(const std::string& url);
+
+// Whether `url` is written as "http://" or "https://" (in any letter case)
+// with something after the slashes: the form a configured base address takes.
+bool IsAbsoluteHttpAddress(std::string_view url);
 
 // The origin of an absolute http or https address, or why the address cannot
 // be used.

@@ -19,8 +19,53 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using http::HopRequest;
 
-base::Received Failure(const HopRequest& hop, const std::string& message, std::string body = "") {
-  return base::Refused(std::move(body), hop.method + " " + RedactUrl(hop.Url()) + ": " + message);
+Response Failure(const HopRequest& hop, Error kind, const std::string& message,
+                 std::string body = "") {
+  return Response{
+      base::Refused(std::move(body), hop.method + " " + RedactUrl(hop.Url()) + ": " + message),
+      kind};
+}
+
+// The kind of what libcurl reports.
+Error KindOf(CURLcode result) {
+  switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return Error::kTimeout;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return Error::kConnection;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+      return Error::kTls;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return Error::kInvalidRequest;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+      return Error::kBadReply;
+    case CURLE_FILESIZE_EXCEEDED:
+      return Error::kTooLarge;
+    default:
+      return Error::kInternal;
+  }
+}
+
+Response Failure(const HopRequest& hop, CURLcode result) {
+  return Failure(hop, KindOf(result), curl_easy_strerror(result));
 }
 
 // Records the first failing setting so that one check covers them all.
@@ -130,48 +175,53 @@ class HopSettings {
   CURL* easy_;
 };
 
-// The error text of a failed transfer, most telling cause first.
-std::string TransferError(CURLcode result, const HopState& state, const Options& options) {
-  if (!state.reply.receiving) return state.reply.receiving.error();
+// What failed in a transfer: its kind and text, most telling cause first.
+struct TransferFault {
+  Error kind;
+  std::string text;
+};
+
+TransferFault TransferError(CURLcode result, const HopState& state, const Options& options) {
+  if (!state.reply.receiving) return {Error::kBadReply, state.reply.receiving.error()};
   if (state.reply.too_large) {
     std::string message =
         "reply larger than the limit of " + std::to_string(options.max_reply_bytes) + " bytes";
     if (!options.max_reply_bytes_setting.empty()) {
       message += " (" + std::string(options.max_reply_bytes_setting) + ")";
     }
-    return message;
+    return {Error::kTooLarge, message};
   }
   if (tls::CaFileRefused(state.extra_ca, result)) {
-    return "no PEM certificate could be read from the CA file \"" + options.extra_ca_file + "\"";
+    return {Error::kTls,
+            "no PEM certificate could be read from the CA file \"" + options.extra_ca_file + "\""};
   }
   std::string message = curl_easy_strerror(result);
   std::string_view more(state.detail.data());
   while (!more.empty() && more.back() == '\n') more.remove_suffix(1);
   if (!more.empty()) message += " (" + std::string(more) + ")";
-  return message;
+  return {KindOf(result), message};
 }
 
 // A hop ends in a response (success or failure) or in a redirect to follow.
 struct HopResult {
-  base::Received response = {};
+  Response response = {};
   bool redirect = false;
   long status = 0;
   std::string location = {};
 };
 
-HopResult Done(base::Received response) {
+HopResult Done(Response response) {
   return HopResult{std::move(response)};
 }
 
 HopResult PerformHop(const HopRequest& hop, const Options& options, Clock::time_point deadline) {
   auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  if (remaining.count() <= 0)
-    return Done(Failure(hop, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
+  if (remaining.count() <= 0) return Done(Failure(hop, CURLE_OPERATION_TIMEDOUT));
   curl::Easy easy(options.extra_ca_file);
-  if (!easy) return Done(Failure(hop, curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
+  if (!easy) return Done(Failure(hop, CURLE_OUT_OF_MEMORY));
   if (easy.fresh()) {
     if (CURLcode set = ConfigureHandle(easy.get()); set != CURLE_OK) {
-      return Done(Failure(hop, curl_easy_strerror(set)));
+      return Done(Failure(hop, set));
     }
     easy.Configured();
   }
@@ -180,38 +230,40 @@ HopResult PerformHop(const HopRequest& hop, const Options& options, Clock::time_
   state.reply.expects_body = hop.method != "HEAD";
   HopSettings unset_at_end(easy.get());
   if (!easy.SendHeaderLines(http::HeaderLines(hop.headers, hop.cross_origin))) {
-    return Done(Failure(hop, curl_easy_strerror(CURLE_OUT_OF_MEMORY)));
+    return Done(Failure(hop, CURLE_OUT_OF_MEMORY));
   }
   if (CURLcode set = ConfigureHop(easy, hop, options, remaining, state); set != CURLE_OK) {
-    return Done(Failure(hop, curl_easy_strerror(set)));
+    return Done(Failure(hop, set));
   }
   if (CURLcode result = curl_easy_perform(easy.get()); result != CURLE_OK) {
     // Whatever libcurl keeps of a transfer that failed midway is not worth
     // a second use; a new handle costs little beside a failed call.
     easy.Discard();
     // The body is empty unless the failure came while the final reply's body was read.
-    return Done(Failure(hop, TransferError(result, state, options), state.reply.body.Take()));
+    TransferFault fault = TransferError(result, state, options);
+    return Done(Failure(hop, fault.kind, fault.text, state.reply.body.Take()));
   }
   if (state.reply.redirect) return {{}, true, state.reply.status, *state.reply.location};
   if (base::Status usable = state.reply.BodyUsable(); !usable) {
-    return Done(Failure(hop, usable.error(), state.reply.body.Take()));
+    return Done(Failure(hop, Error::kBadReply, usable.error(), state.reply.body.Take()));
   }
-  return Done(base::Received{state.reply.body.Take()});
+  return Done(Response{base::Received{state.reply.body.Take()}});
 }
 
 }  // namespace
 
-base::Received Exchange(const Request& request, const Options& options) {
+Response Exchange(const Request& request, const Options& options) {
   const Clock::time_point deadline = Clock::now() + options.timeout.value;
   HopRequest hop{.method = request.method.empty() ? "GET" : request.method,
                  .lent_url = &request.url,
                  .lent_body = &request.body};
-  if (!http::IsToken(hop.method)) return Failure(hop, "invalid HTTP method");
+  if (!http::IsToken(hop.method))
+    return Failure(hop, Error::kInvalidRequest, "invalid HTTP method");
   base::Result<http::HeaderFields> headers = http::FormHeaders(request.headers);
-  if (!headers) return Failure(hop, headers.error());
+  if (!headers) return Failure(hop, Error::kInvalidRequest, headers.error());
   hop.headers = std::move(headers).value();
   if (base::Status usable = http::CheckScheme(request.url); !usable) {
-    return Failure(hop, usable.error());
+    return Failure(hop, Error::kInvalidRequest, usable.error());
   }
   // Parsing the address for its origin is left to the first redirect: most
   // exchanges have none, and libcurl judges the address itself anyway.
@@ -220,15 +272,16 @@ base::Received Exchange(const Request& request, const Options& options) {
     HopResult result = PerformHop(hop, options, deadline);
     if (!result.redirect) return std::move(result.response);
     if (redirects == http::kMaxRedirects) {
-      return Failure(hop, "stopped after " + std::to_string(http::kMaxRedirects) + " redirects");
+      return Failure(hop, Error::kRedirect,
+                     "stopped after " + std::to_string(http::kMaxRedirects) + " redirects");
     }
     if (!home) {
       base::Result<http::Origin> origin = http::HomeOrigin(request.url);
-      if (!origin) return Failure(hop, origin.error());
+      if (!origin) return Failure(hop, Error::kRedirect, origin.error());
       home = std::move(origin).value();
     }
     base::Status followed = http::FollowRedirect(hop, result.status, result.location, *home);
-    if (!followed) return Failure(hop, followed.error());
+    if (!followed) return Failure(hop, Error::kRedirect, followed.error());
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/received.hpp"
+#include "common/http/error.hpp"
 
 namespace common::http {
 
@@ -43,9 +43,9 @@ struct Request {
   HeaderMap headers = {};      // sent under their canonical names
 };
 
-// One HTTP exchange, redirects followed: the reply body, or the error's text.
-// A failed body read keeps the bytes read so far beside the error. The status
-// code is not judged.
-base::Received Exchange(const Request& request, const Options& options = {});
+// One HTTP exchange, redirects followed: the reply body, or the error's text
+// and kind. A failed body read keeps the bytes read so far beside the error.
+// The status code is not judged.
+Response Exchange(const Request& request, const Options& options = {});
 
 }  // namespace common::http

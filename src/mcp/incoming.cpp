@@ -1,0 +1,47 @@
+#include "mcp/incoming.hpp"
+
+#include <utility>
+
+#include "mcp/plain_request.hpp"
+
+namespace mcp {
+namespace {
+
+// The member `key` of `object` moved out when `fits` says it is of its type.
+template <typename Fits>
+std::optional<Json> TakeMember(Json& object, const char* key, Fits fits) {
+  auto it = object.find(key);
+  if (it == object.end() || !fits(*it)) return std::nullopt;
+  Json taken = std::move(*it);
+  object.erase(it);
+  return taken;
+}
+
+}  // namespace
+
+RequestParams ParamsOf(Json params) {
+  RequestParams out;
+  if (!params.is_object()) {
+    out.rest = std::move(params);
+    return out;
+  }
+  if (auto meta = TakeMember(params, "_meta", [](const Json& v) { return v.is_object(); })) {
+    out.meta = std::move(*meta);
+  }
+  if (auto name = TakeMember(params, "name", [](const Json& v) { return v.is_string(); })) {
+    out.name = std::move(name->get_ref<std::string&>());
+  }
+  out.arguments = TakeMember(params, "arguments", [](const Json& v) { return v.is_object(); });
+  out.rest = std::move(params);
+  return out;
+}
+
+RequestParams ParamsOf(jsonrpc::PlainRequest& plain) {
+  RequestParams out;
+  if (plain.meta) out.meta = std::move(*plain.meta);
+  out.name = plain.name;
+  out.arguments = std::move(plain.arguments);
+  return out;
+}
+
+}  // namespace mcp
