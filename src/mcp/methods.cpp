@@ -46,6 +46,8 @@ Answer Initialize(ServerCore& core, Incoming& request) {
     if (result.back() != '{') result += ',';
     result += text;
   };
+  // A client that gets the view learns that the server speaks its extension.
+  if (ViewOffered(core, request)) member(R"("extensions":{"io.modelcontextprotocol/ui":{}})");
   if (core.settings.logging) member(R"("logging":{})");
   if (core.settings.has_resources) {
     member(R"("resources":{)");

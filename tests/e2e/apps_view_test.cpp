@@ -56,7 +56,7 @@ std::string Request(bool modern, const std::string& capabilities, const std::str
 }
 
 struct Session {
-  std::string list, resources, read, discover;
+  std::string opened, list, resources, read, discover;
 };
 
 // One client's view of the server: initialize (legacy) or nothing (modern),
@@ -68,10 +68,10 @@ Session Converse(const std::map<std::string, std::string>& env, bool modern,
   all["SOURCE_DIR"] = dir.path();
   auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir, all);
   EXPECT_EQ(server->ReadLine(), kBanner);
-  if (!modern) {
-    EXPECT_TRUE(server->Call(Initialize(capabilities)).has_value());
-  }
   Session session;
+  if (!modern) {
+    session.opened = server->Call(Initialize(capabilities)).value_or("");
+  }
   session.list = server->Call(Request(modern, capabilities, "tools/list")).value_or("");
   session.resources = server->Call(Request(modern, capabilities, "resources/list")).value_or("");
   session.read = server
@@ -131,6 +131,7 @@ TEST(AppsView, WhoGetsItByModeEraAndDeclaration) {
       EXPECT_EQ(got.resources, plain.resources);
       EXPECT_EQ(got.read, plain.read);
       EXPECT_EQ(got.discover, plain.discover);
+      EXPECT_EQ(got.opened, plain.opened);
       continue;
     }
     json list = json::parse(got.list);
@@ -145,7 +146,13 @@ TEST(AppsView, WhoGetsItByModeEraAndDeclaration) {
     const json read = json::parse(got.read)["result"]["contents"];
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0]["uri"], kUri);
-    if (c.modern) {
+    if (!c.modern) {
+      json opened = json::parse(got.opened);
+      EXPECT_EQ(opened["result"]["capabilities"]["extensions"],
+                json({{"io.modelcontextprotocol/ui", json::object()}}));
+      opened["result"]["capabilities"].erase("extensions");
+      EXPECT_EQ(opened, json::parse(plain.opened));
+    } else {
       const json capabilities = json::parse(got.discover)["result"]["capabilities"];
       EXPECT_TRUE(capabilities["extensions"].contains("io.modelcontextprotocol/ui"));
       EXPECT_TRUE(capabilities.contains("resources"));
