@@ -1,6 +1,8 @@
-# A release binary for x86-64 Linux with glibc 2.36 or newer: libcurl, OpenSSL,
-# Brotli and the C++ runtime are linked in, toml++ is compiled header-only, so
-# the binary asks the loader for nothing beyond the C library and libm.
+# A release binary for any Linux of its architecture: libcurl, c-ares,
+# OpenSSL, Brotli, the C++ runtime and glibc are linked in, toml++ is compiled
+# header-only, so the binary needs no loader and no shared library. glibc's
+# parts that would load shared objects at run time (NSS for names and users,
+# iconv modules) are not used: names are resolved by c-ares.
 #
 # The rooms keep linking the targets that the normal build finds on the
 # system; this file re-points those targets at static archives that
@@ -11,7 +13,7 @@ if(NOT ORVANE_BROTLI_SOURCE_DIR)
   message(FATAL_ERROR "ORVANE_STATIC_RELEASE needs ORVANE_BROTLI_SOURCE_DIR "
                       "(scripts/build-release.sh passes it)")
 endif()
-foreach(dir ORVANE_STATIC_CURL_DIR ORVANE_STATIC_OPENSSL_DIR)
+foreach(dir ORVANE_STATIC_CURL_DIR ORVANE_STATIC_OPENSSL_DIR ORVANE_STATIC_CARES_DIR)
   if(NOT IS_DIRECTORY "${${dir}}/lib")
     message(FATAL_ERROR "ORVANE_STATIC_RELEASE needs ${dir}, a directory with include/ and lib/ "
                         "(scripts/build-release.sh passes it)")
@@ -46,7 +48,8 @@ set_target_properties(OpenSSL::SSL PROPERTIES IMPORTED_LOCATION ${openssl}/lib/l
 
 set(curl ${ORVANE_STATIC_CURL_DIR})
 orvane_restate(PkgConfig::CURL ${curl}/include
-  ${curl}/lib/libcurl.a OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+  ${curl}/lib/libcurl.a ${ORVANE_STATIC_CARES_DIR}/lib/libcares.a OpenSSL::SSL OpenSSL::Crypto
+  Threads::Threads)
 set_property(TARGET PkgConfig::CURL PROPERTY INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB)
 
 # Debian ships toml++ as a shared library only; its headers carry the whole
@@ -58,6 +61,6 @@ set_property(TARGET PkgConfig::TOMLPP PROPERTY INTERFACE_COMPILE_DEFINITIONS TOM
 # pointers (vtables, OpenSSL's and libcurl's tables) that the loader would
 # otherwise rewrite at every start, dirtying some 100 pages and costing about
 # 40% of the instructions before the first answer. The price is a fixed address
-# for the program's own image; the C library, heap, stack and mappings stay
-# randomised.
-target_link_options(orvane-mcp PRIVATE -static-libstdc++ -static-libgcc -s -no-pie)
+# for the program's image, the C library now included; heap, stack and
+# mappings stay randomised.
+target_link_options(orvane-mcp PRIVATE -static -s -no-pie)

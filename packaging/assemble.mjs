@@ -38,18 +38,23 @@ function stageNpm(version, dist, stage) {
   chmodSync(join(launcher, 'bin/orvane-mcp.js'), 0o755);
   const manifest = readJson(join(launcher, 'package.json'));
   manifest.version = version;
+  // The registry accepts an npm package only when it names the entry.
+  manifest.mcpName = readJson(join(here, 'registry/server.json')).name;
   for (const name of Object.keys(manifest.optionalDependencies)) {
     manifest.optionalDependencies[name] = version;
   }
   writeJson(join(launcher, 'package.json'), manifest);
 
-  const template = readFileSync(join(here, 'npm/platform/package.json.in'), 'utf8');
+  const template = (name) => readFileSync(join(here, 'npm/platform', name), 'utf8');
+  const templates = { 'package.json': template('package.json.in'), 'README.md': template('README.md.in') };
   for (const p of platforms) {
     const folder = join(stage, `orvane-mcp-${p.name}`);
     place(join(dist, p.binary), join(folder, 'bin', p.file), 0o755);
-    const text = template.replaceAll('@PLATFORM@', p.name).replaceAll('@VERSION@', version)
-      .replaceAll('@OS@', p.os).replaceAll('@CPU@', p.cpu);
-    writeFileSync(join(folder, 'package.json'), text);
+    for (const [name, text] of Object.entries(templates)) {
+      writeFileSync(join(folder, name), text.replaceAll('@PLATFORM@', p.name)
+        .replaceAll('@VERSION@', version).replaceAll('@OS@', p.os).replaceAll('@CPU@', p.cpu)
+        .replaceAll('@FILE@', p.file));
+    }
   }
 }
 
@@ -60,7 +65,10 @@ function stageMcpb(version, dist, toolsList, stage) {
   manifest.tools = readJson(toolsList).tools.map(({ name, description }) => ({ name, description }));
   mkdirSync(stage, { recursive: true });
   writeJson(join(stage, 'manifest.json'), manifest);
-  place(join(here, 'mcpb/orvane-mcp'), join(stage, 'server/orvane-mcp'), 0o755);
+  place(join(here, 'mcpb/icon.png'), join(stage, 'icon.png'), 0o644);
+  for (const entry of ['orvane-mcp', 'orvane-mcp.cmd']) {
+    place(join(here, 'mcpb', entry), join(stage, 'server', entry), 0o755);
+  }
   for (const binary of ['orvane-mcp-linux-x86_64', 'orvane-mcp-linux-aarch64']) {
     place(join(dist, binary), join(stage, 'server', binary), 0o755);
   }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds dist/orvane-mcp-linux-x86_64: the server with libcurl (HTTP and HTTPS
-# only), OpenSSL, Brotli and the C++ runtime linked in, so that it needs no
-# more than the C library, libm and the loader (x86-64 Linux, glibc 2.36 or
-# newer: the glibc it is linked against).
+# Builds dist/orvane-mcp-linux-x86_64: the server linked fully statically with
+# libcurl (HTTP and HTTPS only, names resolved by c-ares), OpenSSL, Brotli, the
+# C++ runtime and glibc, so that it needs no loader and no shared library: it
+# runs on any x86-64 Linux, whatever its C library (glibc of any age, musl).
 #
 # With --arch aarch64 it cross-builds dist/orvane-mcp-linux-aarch64 the same
 # way with Debian's cross toolchain (installed when missing), from the arm64
@@ -28,6 +28,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 openssl_pin=3.0.22-1~deb12u2
+cares_pin=1.18.1-3+deb12u1
 
 arch=x86_64
 if [ "${1:-}" = "--arch" ]; then arch=${2:-}; fi
@@ -138,21 +139,25 @@ fetch_dev_package() {
 
 # --- libcurl from its Debian source package --------------------------------
 
+# The cache entry's name: this flavour (c-ares, no built-in CA places) is not
+# the one earlier builds cached as "curl".
+curl_entry=curl-cares
+
 build_curl() {
-  local openssl_dir=$1 version dest scratch src
+  local openssl_dir=$1 cares_dir=$2 version dest scratch src
   scratch=$(mktemp -d -p "$scratch_root")
   src=$scratch/src
   debian_source_fetch curl "$CURL_PIN" "$src"
   version=$debian_source_version
-  dest=$(dep_lookup curl "$version")
+  dest=$(dep_lookup "$curl_entry" "$version")
   if [ -n "$dest" ]; then
-    dep_finish curl "$CURL_PIN" "$version" "$(dep_what "$dest")"
+    dep_finish "$curl_entry" "$CURL_PIN" "$version" "$(dep_what "$dest")"
     rm -rf "$scratch"
     echo "$dest"
     return
   fi
   say "building libcurl $version from the Debian source package"
-  dest=$(dep_start curl "$version")
+  dest=$(dep_start "$curl_entry" "$version")
   # The series ends with two patches that turn the tree into the GnuTLS and
   # NSS flavours; Debian's OpenSSL flavour is built without them.
   local patch
@@ -163,12 +168,18 @@ build_curl() {
   (cd "$src" && autoreconf -fi >/dev/null 2>&1)
   local host=()
   [ "$cross" = no ] || host=(--host="$triplet")
+  # c-ares reads /etc/resolv.conf and /etc/hosts itself; glibc's resolver
+  # in a static program would need the NSS modules of the system it runs on.
+  # No CA places are built in: the server finds the system's store itself
+  # and names it to libcurl (src/platform/ca_store_posix.cpp).
   curl_build "$src" "$dest" "$scratch/build.log" "${host[@]}" --with-pic \
+    --disable-netrc --disable-ntlm-wb --enable-ares="$cares_dir" \
     --with-openssl="$openssl_dir" --without-nghttp3 --without-ngtcp2 --without-libssh \
     --without-gssapi --without-libgsasl \
-    --with-ca-bundle=/etc/ssl/certs/ca-certificates.crt --with-ca-path=/etc/ssl/certs
+    --without-ca-bundle --without-ca-path --without-ca-fallback
   rm -f "$dest"/lib/*.la
-  dep_finish curl "$CURL_PIN" "$version" "curl $version (Debian source package, built for HTTP and HTTPS only)"
+  dep_finish "$curl_entry" "$CURL_PIN" "$version" \
+    "curl $version (Debian source package, built for HTTP and HTTPS only, with c-ares)"
   rm -rf "$scratch"
   echo "$dest"
 }
@@ -180,11 +191,13 @@ bash scripts/setup.sh
 
 dep_cache_area "linux-static$suffix"
 openssl_dir=$(dep_lookup openssl "$openssl_pin")
-curl_dir=$(dep_lookup curl "$CURL_PIN")
-if [ -z "$openssl_dir" ] || [ -z "$curl_dir" ]; then
+cares_dir=$(dep_lookup cares "$cares_pin")
+curl_dir=$(dep_lookup "$curl_entry" "$CURL_PIN")
+if [ -z "$openssl_dir" ] || [ -z "$cares_dir" ] || [ -z "$curl_dir" ]; then
   prepare_apt
   [ -n "$openssl_dir" ] || openssl_dir=$(fetch_dev_package openssl libssl-dev "$openssl_pin")
-  [ -n "$curl_dir" ] || curl_dir=$(build_curl "$openssl_dir")
+  [ -n "$cares_dir" ] || cares_dir=$(fetch_dev_package cares libc-ares-dev "$cares_pin")
+  [ -n "$curl_dir" ] || curl_dir=$(build_curl "$openssl_dir" "$cares_dir")
 fi
 brotli_dir=$(brotli_source)
 
@@ -196,27 +209,39 @@ cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS
   -DORVANE_STATIC_RELEASE=ON \
   -DORVANE_STATIC_CURL_DIR="$curl_dir" \
   -DORVANE_STATIC_OPENSSL_DIR="$openssl_dir" \
+  -DORVANE_STATIC_CARES_DIR="$cares_dir" \
   -DORVANE_BROTLI_SOURCE_DIR="$brotli_dir" \
   "${launcher[@]}" >/dev/null
-cmake --build "$build_dir" --target orvane-mcp -j"$jobs"
+cmake --build "$build_dir" --target orvane-mcp -j"$jobs" 2>&1 | tee "$scratch_root/build.log"
+
+# glibc warns, when linking statically, of each function that would load the
+# running system's NSS or other modules. These are in the binary but never
+# reached by it: getaddrinfo and gethostbyname (OpenSSL's BIO_lookup and
+# BIO_gethostbyname; libcurl resolves through c-ares), getservbyname and
+# getservbyport_r (c-ares, for a service named by word and for reverse
+# lookups: libcurl passes the port as a number and asks nothing in reverse),
+# dlopen (OpenSSL's engines and providers, loaded only when an openssl.cnf
+# names one). Any other such function fails the build.
+unexpected=$(sed -n "s/.*warning: Using '\([a-z_0-9]*\)' in statically linked.*/\1/p" \
+  "$scratch_root/build.log" | sort -u |
+  grep -vxE 'getaddrinfo|gethostbyname|getservbyname|getservbyport_r|dlopen' || true)
+[ -z "$unexpected" ] || die "functions that need the system's shared libraries at run time: $unexpected"
 
 mkdir -p "$dist"
 binary=$dist/orvane-mcp-linux-$arch
 cp "$build_dir/orvane-mcp" "$binary.tmp"
 mv "$binary.tmp" "$binary"
 
-# Anything beyond the C library, libm, the loader and the kernel's vDSO means
-# a dependency slipped back to a shared object. ldd cannot load a foreign
-# binary; what it asks for directly is in its dynamic section.
-if [ "$cross" = no ]; then
-  extra=$(ldd "$binary" | grep -vE '^\s*(linux-vdso\.so|libc\.so\.6|libm\.so\.6|/lib64/ld-linux-x86-64\.so)' || true)
-else
-  extra=$("$triplet-readelf" -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
-    grep -vxE 'libc\.so\.6|libm\.so\.6|ld-linux-aarch64\.so\.1' || true)
+# A program header asking for a loader, or a dynamic section at all, means
+# something slipped back to a shared object.
+readelf=readelf
+[ "$cross" = no ] || readelf=$triplet-readelf
+if "$readelf" -lW "$binary" | grep -q 'INTERP'; then die "$binary asks for a loader"; fi
+if ! "$readelf" -d "$binary" | grep -q 'There is no dynamic section'; then
+  die "$binary has a dynamic section:"$'\n'"$("$readelf" -d "$binary")"
 fi
-[ -z "$extra" ] || die "unexpected shared libraries in $binary:"$'\n'"$extra"
 
 (cd "$dist" && sha256sum orvane-mcp-linux-* >SHA256SUMS)
 
 say "built $binary ($(stat -c %s "$binary") bytes) with:"
-for d in "$curl_dir" "$openssl_dir" "$brotli_dir"; do say "  $(dep_what "$d")"; done
+for d in "$curl_dir" "$cares_dir" "$openssl_dir" "$brotli_dir"; do say "  $(dep_what "$d")"; done

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "config/setting_kinds.hpp"
 #include "platform/platform.hpp"
 
 namespace config {
@@ -91,6 +92,7 @@ base::Result<std::string> LoadStore() {
          << err.source().begin.line << ", column " << err.source().begin.column << ")";
     return base::Fail(line.str());
   }
+  if (base::Status kinds = CheckKinds(g_store, path); !kinds) return base::Fail(kinds.error());
   return path;
 }
 
@@ -122,6 +124,22 @@ base::Result<std::uint64_t> LookupByteCount(const std::string& dotted_key, std::
   return count;
 }
 
+// "stdout" or "stderr" from the environment or the file; stdout when unset.
+base::Result<Settings::Banner> LookupBanner() {
+  const char* key = Settings::kBannerKey;
+  const std::string variable = EnvNameFor(key);
+  std::string text = platform::GetEnv(variable.c_str());
+  if (text.empty()) {
+    const toml::node* node = g_store.at_path(key).node();
+    if (node == nullptr) return Settings::Banner::kStdout;
+    if (const auto* string = node->as_string()) text = string->get();
+  }
+  if (text == "stdout") return Settings::Banner::kStdout;
+  if (text == "stderr") return Settings::Banner::kStderr;
+  return base::Fail("setting " + std::string(key) + " (variable " + variable +
+                    ") must be \"stdout\" or \"stderr\"");
+}
+
 }  // namespace
 
 const Settings& Current() {
@@ -141,6 +159,9 @@ base::Status Load() {
       Settings::kMaxReplyBytesKey, Settings::kDefaultMaxReplyBytes, Settings::kMostMaxReplyBytes);
   if (!limit) return base::Fail(limit.error());
   g_settings.open_api_max_reply_bytes = limit.value();
+  base::Result<Settings::Banner> banner = LookupBanner();
+  if (!banner) return base::Fail(banner.error());
+  g_settings.banner = banner.value();
   return base::Ok{};
 }
 
@@ -172,22 +193,17 @@ std::vector<std::string> SplitList(std::string_view text) {
 
 }  // namespace
 
-base::Result<std::vector<std::string>> LookupList(const std::string& dotted_key) {
+std::vector<std::string> LookupList(const std::string& dotted_key) {
   const std::string variable = EnvNameFor(dotted_key);
   if (std::string value = platform::GetEnv(variable.c_str()); !value.empty())
     return SplitList(value);
   const toml::node* node = g_store.at_path(dotted_key).node();
-  if (node == nullptr) return std::vector<std::string>{};
+  if (node == nullptr) return {};
   if (const auto* text = node->as_string()) return SplitList(text->get());
-  const auto* array = node->as_array();
+  // Load refused any other type: the setting's row says one text or a list.
   std::vector<std::string> items;
-  for (std::size_t i = 0; array != nullptr && i < array->size(); ++i) {
-    const auto* text = array->get(i)->as_string();
-    if (text == nullptr) break;
-    items.push_back(text->get());
-  }
-  if (array == nullptr || items.size() != array->size()) {
-    return base::Fail("setting " + dotted_key + " must be a list of texts");
+  if (const auto* array = node->as_array()) {
+    for (const toml::node& item : *array) items.push_back(item.value_or(std::string()));
   }
   return items;
 }

@@ -10,6 +10,11 @@ namespace config {
 
 // Start-up settings: filled once by Load, read-only afterwards.
 struct Settings {
+  // Where the start-up banner and the closing "Server error" line go
+  // (kBannerKey): standard output as ever, or standard error for hosts that
+  // take nothing but MCP messages on standard output.
+  enum class Banner { kStdout, kStderr };
+
   std::string app_id;
   std::string app_secret;
   std::string source_dir;
@@ -18,8 +23,10 @@ struct Settings {
   std::string config_file;       // the file the store was read from; "" when none
   // Largest open API reply taken, decoded (kMaxReplyBytesKey).
   std::uint64_t open_api_max_reply_bytes = kDefaultMaxReplyBytes;
+  Banner banner = Banner::kStdout;
 
   static constexpr const char* kMaxReplyBytesKey = "openapi.max_reply_bytes";
+  static constexpr const char* kBannerKey = "mcp.banner";
 
   static constexpr std::uint64_t kDefaultMaxReplyBytes = std::uint64_t{32} << 20;
   // A reply is held whole in memory, decoded, and read as a document beside
@@ -34,7 +41,9 @@ const Settings& Current();
 // and the store; config_file names the file read, so whoever shows it shows
 // the one the settings came from. Fails with the error line for a named file that is missing, a
 // file that cannot be read (not a regular file, larger than 1 MiB), a file
-// that is not valid TOML (a key of 64 parts or more among it), or a reply
+// that is not valid TOML (a key of 64 parts or more among it), a setting
+// whose value in the file is of another TOML type than its row of
+// kSettingKinds says (setting_kinds.hpp), or a reply
 // limit that is not a whole number of bytes from 1 to kMostMaxReplyBytes;
 // nothing else fails.
 base::Status Load();
@@ -43,10 +52,10 @@ base::Status Load();
 // dots turned into underscores wins over the file. Empty text when unset.
 std::string Lookup(const std::string& dotted_key);
 
-// A list setting: the file's array of texts (or one text), or the
-// environment variable's text split at commas and white space. Empty when
-// unset; the error names a file value that is neither.
-base::Result<std::vector<std::string>> LookupList(const std::string& dotted_key);
+// A list setting (a text-or-text-list row of setting_kinds.hpp): the file's
+// array of texts or its one text, or the environment variable's text, split
+// at commas and white space. Empty when unset.
+std::vector<std::string> LookupList(const std::string& dotted_key);
 
 // The open API base address ("openapi.host"), read anew on every call.
 std::string OpenApiHost();

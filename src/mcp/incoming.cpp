@@ -19,29 +19,23 @@ std::optional<Json> TakeMember(Json& object, const char* key, Fits fits) {
 
 }  // namespace
 
-RequestParams ParamsOf(Json params) {
-  RequestParams out;
+void TakeParams(Json params, RequestParams& out) {
   if (!params.is_object()) {
     out.rest = std::move(params);
-    return out;
+    return;
   }
-  if (auto meta = TakeMember(params, "_meta", [](const Json& v) { return v.is_object(); })) {
-    out.meta = std::move(*meta);
-  }
+  out.meta = TakeMember(params, "_meta", [](const Json& v) { return v.is_object(); });
   if (auto name = TakeMember(params, "name", [](const Json& v) { return v.is_string(); })) {
     out.name = std::move(name->get_ref<std::string&>());
   }
   out.arguments = TakeMember(params, "arguments", [](const Json& v) { return v.is_object(); });
   out.rest = std::move(params);
-  return out;
 }
 
-RequestParams ParamsOf(jsonrpc::PlainRequest& plain) {
-  RequestParams out;
-  if (plain.meta) out.meta = std::move(*plain.meta);
-  out.name = plain.name;
-  out.arguments = std::move(plain.arguments);
-  return out;
+void TakeParams(jsonrpc::PlainRequest& plain, RequestParams& out) {
+  if (plain.meta) out.meta = std::move(plain.meta);
+  if (plain.named) out.name = plain.name;
+  if (plain.arguments) out.arguments = std::move(plain.arguments);
 }
 
 }  // namespace mcp

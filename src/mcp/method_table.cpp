@@ -89,7 +89,7 @@ bool Has(const ServerCore& core, std::string_view capability) {
 // notification without a row of its own is dropped like one with a row that
 // ignores it.
 Answer Notify(ServerCore& core, Incoming& notice) {
-  if (!CheckParams(notice.params.rest, {})) {
+  if (!CheckParams(notice.params.Rest(), {})) {
     return jsonrpc::ErrorLine(jsonrpc::kNullId, jsonrpc::kParseError,
                               "Failed to parse notification");
   }
@@ -120,8 +120,8 @@ Answer Dispatch(ServerCore& core, Incoming& request) {
     return ErrorAnswer(request, jsonrpc::kMethodNotFound, message);
   }
   // The members taken apart from the rest fit every row, see RequestParams.
-  if (row->decoded) {
-    if (base::Status fits = CheckParams(request.params.rest, row->params); !fits) {
+  if (row->decoded && request.params.rest) {
+    if (base::Status fits = CheckParams(*request.params.rest, row->params); !fits) {
       // The modern era names a misfit param by its own code.
       const int code =
           request.era == Era::kModern ? jsonrpc::kInvalidParams : jsonrpc::kInvalidRequest;

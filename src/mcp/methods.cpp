@@ -15,7 +15,7 @@ CallToolRequest ToolCallOf(Incoming& request) {
   CallToolRequest call;
   call.name = std::move(request.params.name);
   call.arguments = std::move(request.params.arguments);
-  call.meta = std::move(request.params.meta);
+  if (request.params.meta) call.meta = std::move(*request.params.meta);
   return call;
 }
 
@@ -37,7 +37,7 @@ std::string ToolResultText(const CallToolResult& result) {
 }  // namespace
 
 Answer Initialize(ServerCore& core, Incoming& request) {
-  core.legacy_declares_view = DeclaresApps(Member(request.params.rest, "capabilities"));
+  core.legacy_declares_view = DeclaresApps(Member(request.params.Rest(), "capabilities"));
   // Written member by member, in the order a document would have them.
   std::string result = R"({"protocolVersion":")";
   result += kProtocolVersion;
@@ -83,17 +83,17 @@ Answer ListResourceTemplates(ServerCore& core, Incoming& request) {
 
 Answer ReadResource(ServerCore& core, Incoming& request) {
   if (ViewOffered(core, request) &&
-      TextMember(request.params.rest, "uri") == core.settings.view.uri) {
+      TextMember(request.params.Rest(), "uri") == core.settings.view.uri) {
     if (core.view_read.empty()) core.view_read = AppResourceRead(core.settings.view);
     return ResultAnswer(core, request, core.view_read);
   }
   return ErrorAnswer(request, jsonrpc::kResourceNotFound,
                      "handler not found for resource URI '" +
-                         TextMember(request.params.rest, "uri") + "': resource not found");
+                         TextMember(request.params.Rest(), "uri") + "': resource not found");
 }
 
 Answer SetLevel(ServerCore& core, Incoming& request) {
-  const Json& level = Member(request.params.rest, "level");
+  const Json& level = Member(request.params.Rest(), "level");
   if (level.is_null()) {
     return ErrorAnswer(request, jsonrpc::kInvalidParams,
                        "missing logging level: expected one of " + LoggingLevelList());
@@ -108,7 +108,7 @@ Answer SetLevel(ServerCore& core, Incoming& request) {
 }
 
 Answer ListTools(ServerCore& core, Incoming& request) {
-  const std::string cursor = TextMember(request.params.rest, "cursor");
+  const std::string cursor = TextMember(request.params.Rest(), "cursor");
   const AppView* view = ViewOffered(core, request) ? &core.settings.view : nullptr;
   if (cursor.empty()) {
     return ResultAnswer(core, request, core.tools.List(request.era, view, true),

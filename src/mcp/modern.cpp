@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <array>
+
 #include "mcp/answer_line.hpp"
 #include "mcp/json_rpc.hpp"
 #include "mcp/json_text.hpp"
@@ -13,6 +16,15 @@ constexpr const char* kVersionKey = "io.modelcontextprotocol/protocolVersion";
 constexpr const char* kCapabilitiesKey = "io.modelcontextprotocol/clientCapabilities";
 constexpr const char* kClientInfoKey = "io.modelcontextprotocol/clientInfo";
 constexpr const char* kLogLevelKey = "io.modelcontextprotocol/logLevel";
+// The era's request keys: any of them makes a request modern, and then the
+// required ones must be there. Its other keys (a notification's
+// subscriptionId) and extensions' keys under the same prefix do not.
+constexpr std::array<const char*, 4> kRequestKeys = {kVersionKey, kCapabilitiesKey, kClientInfoKey,
+                                                     kLogLevelKey};
+
+// Subscriptions in hand at once; each is held until it is cancelled or the
+// input ends, so a host that never cancels cannot grow them without end.
+constexpr std::size_t kMaxListening = 1024;
 
 // What a model should know beyond the tool descriptions: which calls start
 // long jobs, how to follow them, and what an upload address is for.
@@ -51,12 +63,21 @@ std::string NoSuchMethod(Incoming& request) {
 }  // namespace
 
 bool IsModern(const Incoming& request) {
-  return request.params.meta.contains(kVersionKey);
+  // Most requests carry no _meta: no look-up for them.
+  if (!request.params.meta) return false;
+  const Json& meta = *request.params.meta;
+  return std::any_of(kRequestKeys.begin(), kRequestKeys.end(),
+                     [&meta](const char* key) { return meta.contains(key); });
 }
 
 base::Status CheckModernMeta(Incoming& request) {
-  const Json& meta = request.params.meta;
-  const Json& version = meta.at(kVersionKey);
+  const Json& meta = request.params.Meta();
+  auto found = meta.find(kVersionKey);
+  if (found == meta.end()) {
+    return base::Fail(Refused(
+        request, std::string("missing _meta field ") + kVersionKey + ": expected a string"));
+  }
+  const Json& version = *found;
   if (!version.is_string()) {
     return base::Fail(
         Refused(request, std::string("invalid _meta: ") + kVersionKey + " must be a string"));
@@ -92,7 +113,7 @@ bool ViewOffered(const ServerCore& core, const Incoming& request) {
       break;
   }
   if (request.era != Era::kModern) return core.legacy_declares_view;
-  return DeclaresApps(Member(request.params.meta, kCapabilitiesKey));
+  return DeclaresApps(Member(request.params.Meta(), kCapabilitiesKey));
 }
 
 Answer Discover(ServerCore& core, Incoming& request) {
@@ -128,6 +149,12 @@ Answer ModernReadResource(ServerCore& core, Incoming& request) {
 // none of the asked-for notification types and then stays quiet until it is
 // cancelled or the input ends.
 Answer Listen(ServerCore& core, Incoming& request) {
+  if (core.listening.size() >= kMaxListening) {
+    // The revision names no code for a limit; this is the request's own failure.
+    return ErrorAnswer(request, jsonrpc::kInternalError,
+                       "too many open subscriptions: at most " + std::to_string(kMaxListening) +
+                           "; cancel one before opening another");
+  }
   core.listening.emplace_back(Json::parse(request.id_text, nullptr, false), request.id_text);
   std::string line =
       R"({"jsonrpc":"2.0","method":"notifications/subscriptions/acknowledged","params":{"_meta":{"io.modelcontextprotocol/subscriptionId":)";
@@ -137,7 +164,7 @@ Answer Listen(ServerCore& core, Incoming& request) {
 }
 
 Answer Cancelled(ServerCore& core, Incoming& notice) {
-  const Json& params = notice.params.rest;
+  const Json& params = notice.params.Rest();
   if (auto id = params.find("requestId"); params.is_object() && id != params.end()) {
     std::erase_if(core.listening, [&id](const auto& open) { return open.first == *id; });
   }

@@ -53,7 +53,7 @@ void Detach(Incoming& request, DetachedTexts& kept) {
 void FromPlain(Incoming& request, jsonrpc::PlainRequest& plain) {
   request.id_text = plain.id_text;
   request.method = plain.method;
-  request.params = ParamsOf(plain);
+  if (plain.named || plain.arguments || plain.meta) TakeParams(plain, request.params);
 }
 
 }  // namespace
@@ -162,7 +162,7 @@ Answer Server::Impl::HandleRead(std::string_view line, Incoming& request, std::s
   request.id_text = id_text;
   request.method = method;
   if (auto params = message.find("params"); params != message.end()) {
-    request.params = ParamsOf(std::move(*params));
+    TakeParams(std::move(*params), request.params);
   }
   Release(owned);
   return Serve(request);
@@ -171,7 +171,7 @@ Answer Server::Impl::HandleRead(std::string_view line, Incoming& request, std::s
 Answer Server::Impl::Serve(Incoming& request) {
   // The modern era is chosen per request by its _meta; initialize always
   // opens the legacy one, also after a modern probe.
-  const bool modern = settings.modern_era && !request.notification &&
+  const bool modern = settings.modern_era && request.params.meta && !request.notification &&
                       request.method != "initialize" && IsModern(request);
   request.era = modern ? Era::kModern : Era::kLegacy;
   return Dispatch(*this, request);

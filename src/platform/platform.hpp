@@ -43,6 +43,10 @@ void ClaimStandardStreams();
 // Stop signals (SIGINT, SIGTERM): after Install, the first one does not end
 // the process; it makes StopRequested() true and wakes ReadStdin. A second
 // one ends the process at once (POSIX: by that signal; Windows: status 130).
+// POSIX, started by the npm launcher (ORVANE_MCP_LAUNCHER_PID names it, and
+// it is the parent): a signal it relays and the same one from the process
+// group count once, and the server ends when the launcher does (Linux: the
+// parent's death signal; a launcher already gone ends the server here).
 void InstallStopSignals();
 bool StopRequested();
 
@@ -145,5 +149,19 @@ struct DirectoryFault {
   std::string text;  // the system's text, where it has one
 };
 base::Result<base::Ok, DirectoryFault> ProbeWritableDirectory(const std::string& path);
+
+// Where the system keeps the CAs that TLS trusts. POSIX: the PEM bundle named
+// by SSL_CERT_FILE and the directory named by SSL_CERT_DIR when either is set
+// (then nothing else is looked at); else the first bundle of the usual places
+// of the Linux distributions and the BSDs; else the first of the usual
+// directories that holds certificates under OpenSSL's hashed names. Fails
+// naming every place looked at. Windows: the system's own store, which
+// Schannel reads itself (file and directory empty).
+struct CaStore {
+  std::string file;       // "" for none
+  std::string directory;  // "" for none
+  std::string shown;      // what it is, for people: paths and what named them
+};
+base::Result<CaStore> FindCaStore();
 
 }  // namespace platform

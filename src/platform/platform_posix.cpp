@@ -8,13 +8,19 @@
 #include <signal.h>
 #include <sys/random.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 #include "platform/os_shared.hpp"
 #include "platform/platform.hpp"
@@ -64,21 +70,62 @@ std::mutex& StreamMutex() {
 std::atomic<bool> g_stop{false};
 int g_null_input = -1;
 
+// The npm launcher that started this server and passes its stop signals on;
+// 0 when there is none. A signal sent to the whole process group (Ctrl-C in a
+// terminal, `kill -- -PGID`, a service manager) reaches both of us, so the
+// same request comes twice: once directly, once relayed. Requests are counted
+// apart by way and the larger count is what was asked for; a second signal
+// sent on purpose raises both.
+pid_t g_launcher = 0;
+std::atomic<int> g_direct_stops{0};
+std::atomic<int> g_relayed_stops{0};
+
+bool RelayedByLauncher(const siginfo_t* info) {
+  return g_launcher > 0 && info != nullptr && info->si_code == SI_USER &&
+         info->si_pid == g_launcher;
+}
+
 // Puts /dev/null under standard input, so that a read blocked in it (restarted
 // after the handler) or one about to start ends at once with no bytes; the
 // reader then finds the stop flag. Watching a second descriptor instead
 // would cost a poll before every read.
 // A second signal ends the process at once, by the signal's own default
 // action: whoever sent it twice does not want to wait for the call in hand.
-extern "C" void OnStopSignal(int signal_number) {
-  if (g_stop.exchange(true)) {
+extern "C" void OnStopSignal(int signal_number, siginfo_t* info, void*) {
+  const bool relayed = RelayedByLauncher(info);
+  std::atomic<int>& same_way = relayed ? g_relayed_stops : g_direct_stops;
+  const std::atomic<int>& other_way = relayed ? g_direct_stops : g_relayed_stops;
+  const int requests = std::max(same_way.fetch_add(1) + 1, other_way.load());
+  if (requests >= 2) {
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
     return;
   }
+  g_stop.store(true);
   int saved = errno;
   if (g_null_input >= 0) ::dup2(g_null_input, STDIN_FILENO);
   errno = saved;
+}
+
+// Started by the launcher, which names itself in ORVANE_MCP_LAUNCHER_PID:
+// the server is to end with it, or a launcher killed outright would leave the
+// server serving the host's pipe. On Linux the kernel sends the death signal;
+// a launcher gone before that was asked for shows as a parent that is no
+// longer the one named.
+void FollowLauncher() {
+  const std::string named = GetEnv("ORVANE_MCP_LAUNCHER_PID");
+  if (named.empty()) return;
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(named.data(), named.data() + named.size(), pid);
+  if (error != std::errc() || end != named.data() + named.size() || pid <= 1) return;
+#ifdef __linux__
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+  if (::getppid() != pid) {
+    LogLine("the launcher that started this server (process " + named + ") has ended");
+    std::_Exit(1);
+  }
+  g_launcher = pid;
 }
 
 // One locked write of the whole text, failing with `name` in its error.
@@ -131,10 +178,11 @@ void ClaimStandardStreams() {
 
 void InstallStopSignals() {
   if (g_null_input < 0) g_null_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  FollowLauncher();
   struct sigaction action {};
-  action.sa_handler = OnStopSignal;
+  action.sa_sigaction = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
   // A closed standard output must surface as a failed write, not kill the process.

@@ -57,11 +57,14 @@ int ServeOnStdio(const tools::ToolEntries& extra_tools) {
   mcp::Server server = NewServer(extra_tools, modern_era.value(), std::move(view).value());
   // Before the banner: a client may stop us as soon as it has seen it.
   platform::InstallStopSignals();
-  // With standard output gone neither line has anywhere else to go; the
+  // With their stream gone neither line has anywhere else to go; the
   // serving finds out at its first answer.
-  (void)platform::WriteStdout("start orvane mcp server !\n");
+  const auto write = config::Current().banner == config::Settings::Banner::kStderr
+                         ? platform::WriteStderr
+                         : platform::WriteStdout;
+  (void)write("start orvane mcp server !\n");
   if (base::Status served = mcp::ServeStdio(server); !served) {
-    (void)platform::WriteStdout("Server error: " + served.error() + "\n");
+    (void)write("Server error: " + served.error() + "\n");
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.hpp"
 #include "base/result.hpp"
 #include "common/crypto/aes_gcm.hpp"
 #include "common/http/redirect.hpp"
@@ -92,6 +93,18 @@ bool CheckConfigFile(Report& report) {
   return true;
 }
 
+void ShowBanner(Report& report) {
+  if (config::Current().banner == config::Settings::Banner::kStderr) {
+    report.Ok("banner",
+              "standard error (mcp.banner / MCP_BANNER = stderr); standard output "
+              "carries MCP messages only");
+  } else {
+    report.Ok("banner",
+              "standard output (mcp.banner / MCP_BANNER = stdout, the default); set "
+              "stderr for a host that takes MCP messages only there");
+  }
+}
+
 bool CheckApplication(Report& report) {
   const config::Settings& settings = config::Current();
   std::string missing;
@@ -143,6 +156,26 @@ bool CheckCaFile(Report& report) {
   }
   report.Ok("CA file", common::QuotedWhenUnclear(path));
   return true;
+}
+
+// The store the exchange trusts, found as the exchange finds it. Without one
+// only an https:// address with no CA file of its own cannot work.
+bool CheckCaStore(Report& report) {
+  const base::Result<platform::CaStore> store = platform::FindCaStore();
+  if (store) {
+    report.Ok("CA store", store.value().shown);
+    return true;
+  }
+  if (!config::Current().open_api_ca_file.empty()) {
+    report.Ok("CA store", store.error() + "; only openapi.ca_file is trusted");
+    return true;
+  }
+  if (!base::EqualsIgnoringAsciiCase(common::SchemeOf(config::OpenApiHost()), "https")) {
+    report.Ok("CA store", store.error() + "; an http:// address needs none");
+    return true;
+  }
+  report.Fail("CA store", store.error());
+  return false;
 }
 
 bool CheckCacheKey(Report& report) {
@@ -272,9 +305,11 @@ int RunChecks(std::ostream& out) {
   report.AddSecret(settings.app_secret);
   report.AddSecret(settings.token_cache_key);
 
+  ShowBanner(report);
   // Each runs even when an earlier one failed, so one run shows every fault.
   bool ready = CheckApplication(report);
   ready = CheckAddress(report) && ready;
+  ready = CheckCaStore(report) && ready;
   ready = CheckCaFile(report) && ready;
   ready = CheckCacheKey(report) && ready;
   ready = CheckSourceDir(report) && ready;

@@ -41,6 +41,8 @@ constexpr const char* kSettings =
     "  openapi.host     OPENAPI_HOST     base address, e.g. https://openapi.example.com\n"
     "  token_cache.key  TOKEN_CACHE_KEY  key of the token cache: 16, 24 or 32 bytes\n"
     "  openapi.ca_file  OPENAPI_CA_FILE  optional PEM bundle of extra trusted CAs\n"
+    "  mcp.banner       MCP_BANNER       where the start-up line goes: stdout (default)\n"
+    "                                    or stderr, leaving stdout to MCP messages\n"
     "  ui.mode          UI_MODE          who gets the results view: auto (hosts that\n"
     "                                    declare it), on or off\n"
     "  ui.media_domains UI_MEDIA_DOMAINS origins the view plays media from (https:)\n";

@@ -78,9 +78,8 @@ base::Result<mcp::AppView::Mode> ViewMode() {
 base::Result<mcp::AppView> ResultsView() {
   base::Result<mcp::AppView::Mode> mode = ViewMode();
   if (!mode) return base::Fail(mode.error());
-  base::Result<std::vector<std::string>> domains = config::LookupList(kMediaDomainsKey);
-  if (!domains) return base::Fail(domains.error());
-  for (const std::string& domain : domains.value()) {
+  std::vector<std::string> domains = config::LookupList(kMediaDomainsKey);
+  for (const std::string& domain : domains) {
     if (!IsOrigin(domain)) {
       return base::Fail(std::string(kMediaDomainsKey) + " holds \"" + domain +
                         "\", which is not an origin such as https://media.example.com");
@@ -92,7 +91,7 @@ base::Result<mcp::AppView> ResultsView() {
   view.name = "results";
   view.description = "视频、语音、声音与数字人结果的播放视图";
   view.html = std::string(kResultsViewHtml);
-  view.resource_domains = std::move(domains).value();
+  view.resource_domains = std::move(domains);
   if (view.resource_domains.empty()) view.resource_domains.emplace_back(kDefaultMediaDomain);
   view.tools.assign(kToolsWithView.begin(), kToolsWithView.end());
   return view;

@@ -20,6 +20,10 @@ namespace {
 constexpr const char* kCacheFileName = "access_token.json";
 // Servers sharing a directory take this lock to renew one at a time.
 constexpr const char* kLockFileName = "access_token.json.lock";
+// Taken by those that waited out a holder of the first: one of them renews
+// and the others find its file, rather than all renewing at the same moment
+// and the last to write, not the token issued last, staying in the cache.
+constexpr const char* kTakeoverLockFileName = "access_token.json.takeover.lock";
 // A token reply is a few hundred bytes; a cache file far beyond that is not
 // one, and reading it whole on every call would cost without end.
 constexpr std::size_t kCacheFileLimit = std::size_t{1} << 20;
@@ -219,6 +223,16 @@ std::optional<Token> NewerInCache(const std::string& source_dir, const std::stri
   return std::move(now.value());
 }
 
+// The renewal lock of the directory, or, when its holder keeps it past the
+// wait, the takeover lock among those that waited. A lock that cannot be
+// opened at all is not tried twice.
+platform::LockAttempt RenewalLock(const std::string& source_dir, std::chrono::milliseconds wait) {
+  platform::LockAttempt held =
+      platform::LockFile(common::JoinPath(source_dir, kLockFileName), wait);
+  if (!held || held.value()) return held;
+  return platform::LockFile(common::JoinPath(source_dir, kTakeoverLockFileName), wait);
+}
+
 }  // namespace
 
 TokenCache TokenCacheFor(const config::Settings& settings, std::string host) {
@@ -235,11 +249,11 @@ Token TokenCache::Get() const {
   std::optional<Token> settled = Settled(ReadCache(source_dir, key));
   // Several servers may share the directory. The first to find the token due
   // renews it under the lock; the others wait there and find the renewed file.
-  // A lock that cannot be had (read-only directory, a holder stuck past the
-  // wait) leaves this server to renew on its own.
+  // A lock that cannot be had (read-only directory, holders stuck past both
+  // waits) leaves this server to renew on its own.
   platform::LockAttempt renewal = std::optional<platform::FileLock>();
   if (!settled) {
-    renewal = platform::LockFile(common::JoinPath(source_dir, kLockFileName), renewal_wait);
+    renewal = RenewalLock(source_dir, renewal_wait);
     if (renewal && renewal.value()) settled = Settled(ReadCache(source_dir, key));
   }
   if (settled) return std::move(*settled);

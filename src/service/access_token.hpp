@@ -33,8 +33,10 @@ class TokenCache {
   std::string source_dir;
   std::string key;  // raw AES-GCM key bytes of the cache file
   // How long a renewal waits for another server of the same directory that
-  // renews; past it this one renews on its own. Far below the request time
-  // limit, so a stuck holder delays a call but never fails it.
+  // renews; past it, as long again for the others that waited as well, one
+  // of which renews; past that this one renews on its own. Both waits are
+  // far below the request time limit, so a stuck holder delays a call but
+  // never fails it.
   std::chrono::milliseconds renewal_wait{10000};
 
   // The cache file first, the token endpoint when the token is due.

@@ -77,6 +77,21 @@ const model::Record& EnvelopeRecord() {
   return record;
 }
 
+// The general parser takes a NUL byte outside a text for the end of its
+// input, so a value, a NUL and anything at all would read as that value. A
+// reply is all of its bytes: the first such NUL is read as the stray byte it
+// is, and fails with the parser's own text for a tail after the value, as
+// that tail would without the NUL. A NUL inside a text fails there already.
+Json ParseWhole(std::string_view text) {
+  Json doc = Json::parse(text.begin(), text.end());
+  const std::size_t nul = text.find('\0');
+  if (nul == std::string_view::npos) return doc;
+  std::string stray(text);
+  stray[nul] = '\x01';
+  doc = Json::parse(stray);  // throws: the stray byte cannot follow a value
+  throw Json::other_error::create(501, "reply holds a NUL byte", nullptr);
+}
+
 }  // namespace
 
 std::string Envelope::Error() const {
@@ -97,9 +112,9 @@ base::Result<Envelope> Envelope::Read(std::string_view bytes) {
     } else if (!base::NestingWithin(bytes, kMaxReplyNesting)) {
       return base::Fail("reply nested deeper than " + std::to_string(kMaxReplyNesting) + " levels");
     } else if (base::IsValidUtf8(bytes)) {
-      doc = Json::parse(bytes.begin(), bytes.end());
+      doc = ParseWhole(bytes);
     } else {
-      doc = Json::parse(ReplaceInvalidUtf8(bytes));
+      doc = ParseWhole(ReplaceInvalidUtf8(bytes));
     }
   } catch (const Json::exception& e) {
     return base::Fail(ReaderMessage(e.what()));

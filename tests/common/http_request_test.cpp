@@ -210,32 +210,61 @@ TEST_F(HttpRequestTest, NothingOfOneRequestReachesTheNext) {
   }
 }
 
-TEST_F(HttpRequestTest, ReturnsAnyStatusAndDecodesOnlyExactBr) {
+// Content-Encoding as RFC 9110 reads it: names in any letter case, a list
+// in the order the codings were applied, repeated lines one list, identity
+// no coding at all. A coding this client does not undo fails the call and is
+// named, instead of handing undecoded bytes to the JSON reader.
+TEST_F(HttpRequestTest, ReturnsAnyStatusAndDecodesTheCodingsItKnows) {
   const std::string json =
       R"({"code":0,"msg":"ok","data":{"text":")" + std::string(300, 'z') + R"("}})";
   const std::string packed = BrotliOf(json);
   FakeReply compressed = Reply(200, json);
   compressed.brotli = true;
+  auto coded = [&](std::vector<std::string> values) {
+    FakeReply reply = Reply(200, packed);
+    for (std::string& value : values) reply.headers.emplace_back("Content-Encoding", value);
+    return reply;
+  };
   struct Case {
     const char* name;
     FakeReply reply;
-    std::string want;
+    std::string want;   // the body, on success
+    std::string fault;  // else the end of the error text
   } cases[] = {
       {"status 500 is no error", Reply(500, R"({"code":500,"msg":"boom"})"),
-       R"({"code":500,"msg":"boom"})"},
-      {"br decoded", compressed, json},
-      {"br among blanks decoded", Reply(200, packed, {{"Content-Encoding", "  br "}}), json},
-      {"BR left raw", Reply(200, packed, {{"Content-Encoding", "BR"}}), packed},
-      {"list with br left raw", Reply(200, packed, {{"Content-Encoding", "gzip, br"}}), packed},
-      {"only the first Content-Encoding counts",
-       Reply(200, packed, {{"Content-Encoding", "identity"}, {"Content-Encoding", "br"}}), packed},
+       R"({"code":500,"msg":"boom"})", ""},
+      {"br decoded", compressed, json, ""},
+      {"br among blanks decoded", coded({"  br "}), json, ""},
+      {"BR decoded", coded({"BR"}), json, ""},
+      {"Br decoded", coded({"Br"}), json, ""},
+      {"br, identity decoded", coded({"br, identity"}), json, ""},
+      {"identity, br decoded", coded({"identity,br"}), json, ""},
+      {"identity and br on two lines decoded", coded({"identity", "br"}), json, ""},
+      {"empty list elements skipped", coded({" , br ,", ","}), json, ""},
+      {"identity alone left raw", Reply(200, json, {{"Content-Encoding", "Identity"}}), json, ""},
+      {"empty value left raw", Reply(200, json, {{"Content-Encoding", ""}}), json, ""},
+      {"gzip named", coded({"gzip"}), "", R"(reply Content-Encoding "gzip" is not decoded here)"},
+      {"deflate named", coded({"deflate"}), "",
+       R"(reply Content-Encoding "deflate" is not decoded here)"},
+      {"gzip under br named", coded({"gzip, br"}), "",
+       R"(reply Content-Encoding "gzip" is not decoded here)"},
+      {"gzip on a line of its own named", coded({"br", "GZIP"}), "",
+       R"(reply Content-Encoding "GZIP" is not decoded here)"},
+      {"br twice", coded({"br", "br"}), "",
+       R"(reply Content-Encoding "br" applied 2 times; it is decoded once here)"},
+      {"not a coding name", coded({"br;q=1"}), "", "reply Content-Encoding malformed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     api_.Reply("GET", "/reply", c.reply);
     base::Received response = Call(Url("/reply?"));
-    EXPECT_EQ(ErrorOf(response), "");
-    EXPECT_EQ(response.body, c.want);
+    if (c.fault.empty()) {
+      EXPECT_EQ(ErrorOf(response), "");
+      EXPECT_EQ(response.body, c.want);
+    } else {
+      EXPECT_EQ(ErrorOf(response), "GET " + Url("/reply?") + ": " + c.fault);
+      EXPECT_EQ(response.body, "");
+    }
   }
 
   base::Received missing = Call(Url("/nowhere?"));

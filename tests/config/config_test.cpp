@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "config/setting_kinds.hpp"
 #include "support/portable.hpp"
 #include "support/temp_dir.hpp"
 
@@ -37,7 +39,7 @@ class ConfigStore : public ::testing::Test {
   }
   static void Clear() {
     for (const char* name : {"ORVANE_CONFIG", "OPENAPI_HOST", "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE",
-                             "OPENAPI_MAX_REPLY_BYTES"}) {
+                             "OPENAPI_MAX_REPLY_BYTES", "MCP_BANNER"}) {
       testsupport::UnsetEnv(name);
     }
   }
@@ -79,7 +81,6 @@ TEST_F(ConfigStore, FileKeysAndTheirVariables) {
             "file-key",
             "/file/ca.pem"},
            {"no_file", nullptr, {}, "", "", ""},
-           {"value_that_is_not_text", "openapi.host = 5\n", {}, "", "", ""},
            {"no_file_variables_only", nullptr, {{"OPENAPI_HOST", "h"}}, "h", "", ""},
        }) {
     SCOPED_TRACE(c.name);
@@ -148,6 +149,134 @@ TEST_F(ConfigStore, ReplyLimitIsAWholeNumberOfBytesAboveZero) {
       ASSERT_FALSE(loaded);
       EXPECT_NE(loaded.error().find("max_reply_bytes"), std::string::npos) << loaded.error();
       EXPECT_NE(loaded.error().find("MAX_REPLY_BYTES"), std::string::npos) << loaded.error();
+    }
+  }
+}
+
+TEST_F(ConfigStore, BannerGoesToStdoutOrStderr) {
+  using Banner = config::Settings::Banner;
+  struct Case {
+    const char* name;
+    const char* file;              // ./config.toml; nullptr for none
+    const char* variable;          // MCP_BANNER; nullptr for unset
+    std::optional<Banner> banner;  // nullopt: start-up refused
+  } cases[] = {
+      {"default", nullptr, nullptr, Banner::kStdout},
+      {"file", "[mcp]\nbanner = \"stderr\"\n", nullptr, Banner::kStderr},
+      {"variable wins", "[mcp]\nbanner = \"stderr\"\n", "stdout", Banner::kStdout},
+      {"empty variable counts as unset", "[mcp]\nbanner = \"stderr\"\n", "", Banner::kStderr},
+      {"another word", nullptr, "none", std::nullopt},
+      {"case matters", nullptr, "STDERR", std::nullopt},
+      {"not a text in the file", "[mcp]\nbanner = 2\n", nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clear();
+    std::filesystem::remove(dir_ + "/config.toml");
+    if (c.file != nullptr) std::ofstream(dir_ + "/config.toml") << c.file;
+    if (c.variable != nullptr) testsupport::SetEnv("MCP_BANNER", c.variable);
+
+    base::Status loaded = config::Load();
+    if (c.banner) {
+      EXPECT_TRUE(loaded);
+      EXPECT_EQ(config::Current().banner, *c.banner);
+    } else {
+      ASSERT_FALSE(loaded);
+      EXPECT_NE(loaded.error().find("mcp.banner (variable MCP_BANNER)"), std::string::npos)
+          << loaded.error();
+    }
+  }
+}
+
+// A value of another TOML type than its setting takes stops the start with
+// one line naming the setting, the type it takes and the one found, instead
+// of the value being dropped as if unset.
+TEST_F(ConfigStore, ValueOfTheWrongTypeIsNamedWithTheTypeWanted) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* error;  // the whole line; nullptr: loads
+  } cases[] = {
+      {"eras a number", "[mcp]\neras = 5\n",
+       "config file config.toml: setting mcp.eras (variable MCP_ERAS) must be a string, not an "
+       "integer (line 2)"},
+      {"eras true", "mcp.eras = true\n",
+       "config file config.toml: setting mcp.eras (variable MCP_ERAS) must be a string, not a "
+       "boolean (line 1)"},
+      {"eras an array", "mcp.eras = [\"both\"]\n",
+       "config file config.toml: setting mcp.eras (variable MCP_ERAS) must be a string, not an "
+       "array (line 1)"},
+      {"eras a table", "[mcp.eras]\nvalue = \"both\"\n",
+       "config file config.toml: setting mcp.eras (variable MCP_ERAS) must be a string, not a "
+       "table (line 1)"},
+      {"eras a date", "mcp.eras = 2026-07-28\n",
+       "config file config.toml: setting mcp.eras (variable MCP_ERAS) must be a string, not a "
+       "date (line 1)"},
+      {"CA file true", "[openapi]\nhost = \"https://h\"\nca_file = true\n",
+       "config file config.toml: setting openapi.ca_file (variable OPENAPI_CA_FILE) must be a "
+       "string, not a boolean (line 3)"},
+      {"host a number", "openapi.host = 5\n",
+       "config file config.toml: setting openapi.host (variable OPENAPI_HOST) must be a string, "
+       "not an integer (line 1)"},
+      {"key a date-time", "token_cache.key = 1979-05-27T07:32:00Z\n",
+       "config file config.toml: setting token_cache.key (variable TOKEN_CACHE_KEY) must be a "
+       "string, not a date-time (line 1)"},
+      {"limit a fraction", "openapi.max_reply_bytes = 1.5\n",
+       "config file config.toml: setting openapi.max_reply_bytes (variable "
+       "OPENAPI_MAX_REPLY_BYTES) must be an integer or a string, not a floating-point number "
+       "(line 1)"},
+      {"section that is a value", "openapi = \"https://h\"\n",
+       "config file config.toml: openapi must be a table, not a string (line 1)"},
+      {"every type right",
+       "mcp.eras = \"legacy\"\n[openapi]\nhost = \"https://h\"\nca_file = \"/ca.pem\"\n"
+       "max_reply_bytes = \"4096\"\n[token_cache]\nkey = \"k\"\n[other]\nanything = 5\n",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir_ + "/config.toml", std::ios::trunc) << c.file;
+    const base::Status loaded = config::Load();
+    if (c.error == nullptr) {
+      EXPECT_TRUE(loaded) << loaded.error();
+    } else {
+      EXPECT_FALSE(loaded);
+      if (!loaded) {
+        EXPECT_EQ(loaded.error(), c.error);
+      }
+    }
+  }
+}
+
+// The rule is each row's of the settings table, so a setting added there is
+// held to it too: a value that fits no kind, and one of each other kind.
+TEST_F(ConfigStore, EverySettingOfTheTableRefusesOtherTypes) {
+  const std::vector<std::pair<config::Kind, std::vector<std::string>>> wrong = {
+      {config::Kind::kText, {"5", "true", "[\"a\"]"}},
+      {config::Kind::kInteger, {"\"5\"", "1.5", "[5]"}},
+      {config::Kind::kIntegerOrText, {"1.5", "false", "[5]"}},
+      {config::Kind::kBoolean, {"\"true\"", "1"}},
+      {config::Kind::kTextList, {"\"a\"", "[\"a\", 5]", "5"}},
+      {config::Kind::kTextOrTextList, {"5", "[\"a\", true]"}},
+  };
+  for (const config::SettingKind& setting : config::kSettingKinds) {
+    auto values = std::find_if(wrong.begin(), wrong.end(),
+                               [&](const auto& row) { return row.first == setting.kind; });
+    ASSERT_NE(values, wrong.end()) << setting.key;
+    std::vector<std::string> tried = values->second;
+    tried.push_back("1979-05-27");
+    for (const std::string& value : tried) {
+      SCOPED_TRACE(std::string(setting.key) + " = " + value);
+      std::ofstream(dir_ + "/config.toml", std::ios::trunc)
+          << setting.key << " = " << value << "\n";
+      const base::Status loaded = config::Load();
+      EXPECT_FALSE(loaded);
+      if (loaded) continue;
+      const std::string want = "config file config.toml: setting " + std::string(setting.key);
+      EXPECT_EQ(loaded.error().rfind(want, 0), 0u) << loaded.error();
+      EXPECT_NE(
+          loaded.error().find(" must be " + std::string(config::KindName(setting.kind)) + ", not "),
+          std::string::npos)
+          << loaded.error();
     }
   }
 }

@@ -8,14 +8,17 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import {
+  mkdtempSync, readFileSync, readdirSync, readlinkSync, realpathSync, rmSync, statSync,
+} from 'node:fs';
 import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { tmpdir, userInfo } from 'node:os';
+import { join, sep } from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { runSession } from '../interop/sdk_scenario.mjs';
+import { serverSettings, signalWhileCalling, startSlowOpenApi, stopAll } from './group_session.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const dist = process.env.ORVANE_DIST;
@@ -43,12 +46,22 @@ const hostEnv = {
   npm_config_update_notifier: 'false',
 };
 
+// The launcher and this machine's platform tarball installed offline into
+// a scratch prefix, as `npm install` (`global`: `npm install -g`) does.
+function npmInstall(name, ...options) {
+  const where = join(scratch, name);
+  const platformTarball = `orvane-mcp-${process.platform}-${process.arch}-${version}.tgz`;
+  // As a user's shell has it: no binary of the user's own named.
+  const env = { ...process.env, ...hostEnv };
+  delete env.ORVANE_MCP_BINARY;
+  execFileSync('npm', ['install', ...options, '--prefix', where, '--no-audit', '--no-fund',
+    '--loglevel=error', join(dist, launcherTarball), join(dist, platformTarball)], { env });
+  return where;
+}
+
 let prefix;
 before(() => {
-  prefix = join(scratch, 'prefix');
-  const platformTarball = `orvane-mcp-${process.platform}-${process.arch}-${version}.tgz`;
-  execFileSync('npm', ['install', '--prefix', prefix, '--no-audit', '--no-fund', '--loglevel=error',
-    join(dist, launcherTarball), join(dist, platformTarball)], { env: { ...process.env, ...hostEnv } });
+  prefix = npmInstall('prefix');
 });
 
 test('npx -y orvane-mcp: a whole host session', async () => {
@@ -72,55 +85,183 @@ test('npx -y orvane-mcp: arguments in, output and exit status out', () => {
   assert.match(refused.stderr, /usage/i);
 });
 
+test('npx -y orvane-mcp installed without its install step: the Node.js launcher, a whole ' +
+  'host session', async () => {
+  const keptLauncher = npmInstall('prefix-no-scripts', '--ignore-scripts');
+  const command = join(keptLauncher, 'node_modules/orvane-mcp/bin/orvane-mcp.js');
+  assert.match(readFileSync(command, 'utf8'), /^#!\/usr\/bin\/env node\n/);
+  await runSession({
+    Client,
+    StdioClientTransport,
+    startAs: ({ env }) => ({
+      command: 'npx', args: ['-y', 'orvane-mcp'], cwd: keptLauncher, env: { ...hostEnv, ...env },
+    }),
+  });
+});
+
+// Ctrl-C in a terminal reaches every process of the foreground group: npm,
+// its shell, the launcher where it stayed, the server.
+test('npx -y orvane-mcp, one SIGINT to its process group (Ctrl-C in a terminal): the call in ' +
+  'flight is answered, with the install step and without', { skip: process.platform !== 'linux' },
+async () => {
+  const api = await startSlowOpenApi();
+  try {
+    for (const cwd of [prefix, npmInstall('prefix-no-scripts-signal', '--ignore-scripts')]) {
+      const { answer, stderr } = await signalWhileCalling(api, {
+        command: 'npx', args: ['-y', 'orvane-mcp'], cwd, env: { ...hostEnv, ...serverSettings(api) },
+      }, 'SIGINT');
+      assert.ok(answer?.result && !answer.result.isError, `${cwd}: ${JSON.stringify(answer)}\n${stderr}`);
+    }
+  } finally {
+    api.close();
+    stopAll();
+  }
+});
+
+test('npm install -g: the orvane-mcp command is the native binary, with no Node.js beside it',
+  { skip: process.platform !== 'linux' }, async (t) => {
+    const global = npmInstall('global', '--global');
+    const command = join(global, 'bin/orvane-mcp');
+    const installed = join(global, 'lib/node_modules');
+    t.diagnostic(execFileSync('ls', ['-l', command], { encoding: 'utf8' }).trim());
+    t.diagnostic(execFileSync('ls', ['-li', realpathSync(command),
+      join(installed, `orvane-mcp-linux-${process.arch}/bin/orvane-mcp`)], { encoding: 'utf8' }).trim());
+    const binary = join(dist, `orvane-mcp-linux-${process.arch === 'x64' ? 'x86_64' : 'aarch64'}`);
+    assert.equal(sha256(command), sha256(binary));
+    let exe;
+    await runSession({
+      Client,
+      StdioClientTransport,
+      startAs: ({ env }) => ({
+        command: 'orvane-mcp', env: { ...hostEnv, PATH: `${join(global, 'bin')}:${hostEnv.PATH}`, ...env },
+      }),
+      afterConnect: (client) => {
+        exe = readlinkSync(`/proc/${client.transport.pid}/exe`);
+      },
+    });
+    t.diagnostic(`/proc/PID/exe of the running server: ${exe}`);
+    assert.equal(exe, realpathSync(command));
+  });
+
+test('every npm package: README, keywords and the fields npm and the registry show; mcpName ' +
+  'is the registry entry\'s name', () => {
+  const entry = readJson(join(dist, 'server.json'));
+  for (const tarball of tarballs) {
+    const listed = execFileSync('tar', ['-tzf', join(dist, tarball)], { encoding: 'utf8' }).split('\n');
+    assert.ok(listed.includes('package/README.md'), `${tarball} has no README.md`);
+    const manifest = JSON.parse(execFileSync('tar', ['-xzOf', join(dist, tarball),
+      'package/package.json'], { encoding: 'utf8' }));
+    for (const field of ['description', 'homepage', 'license', 'author']) {
+      assert.ok(typeof manifest[field] === 'string' && manifest[field], `${tarball}: ${field}`);
+    }
+    assert.ok(manifest.keywords.length > 0, `${tarball}: keywords`);
+    assert.match(manifest.repository.url, /^git\+https:\/\/github\.com\//, `${tarball}: repository`);
+    if (tarball === launcherTarball) assert.equal(manifest.mcpName, entry.name);
+  }
+});
+
 // The bundle, unpacked by the official CLI, as a host installs it.
-function unpackBundle() {
-  const dir = join(scratch, 'bundle');
+function unpackBundle(name = 'bundle') {
+  const dir = join(scratch, name);
   const mcpb = join(root, 'packaging/node_modules/@anthropic-ai/mcpb/dist/cli/cli.js');
   execFileSync(process.execPath, [mcpb, 'unpack', join(dist, 'orvane-mcp.mcpb'), dir]);
   return dir;
 }
 
-// ${__dirname}, ${HOME} and ${user_config.KEY} replaced as a host does; the
-// host's platform_overrides entry laid over the common block.
-function hostLaunch(dir, manifest, userConfig) {
-  const { platform_overrides: overrides = {}, ...common } = manifest.server.mcp_config;
-  const block = { ...common, ...overrides[process.platform] };
-  const fill = (text) => text.replaceAll('${__dirname}', dir).replaceAll('${HOME}', process.env.HOME)
-    .replace(/\$\{user_config\.([a-z_]+)\}/g, (_, key) => {
-      assert.ok(key in userConfig, `the manifest uses user_config.${key}, which it does not declare`);
-      return String(userConfig[key]);
-    });
-  const env = Object.fromEntries(Object.entries(block.env ?? {}).map(([k, v]) => [k, fill(v)]));
-  return { command: fill(block.command), args: (block.args ?? []).map(fill), env };
+// The bundle library's own host code (getMcpConfigForManifest): the launch
+// block for this platform from the manifest, the form's values and the
+// system folders, or undefined when the form lacks a required value.
+async function hostLaunch(dir, manifest, userConfig, home) {
+  const { getMcpConfigForManifest } = await import(
+    pathToFileURL(fromPackaging.resolve('@anthropic-ai/mcpb')).href);
+  return getMcpConfigForManifest({
+    manifest,
+    extensionPath: dir,
+    systemDirs: { HOME: home, DESKTOP: join(home, 'Desktop'), DOCUMENTS: join(home, 'Documents'),
+      DOWNLOADS: join(home, 'Downloads') },
+    userConfig,
+    pathSeparator: sep,
+  });
 }
 
-test('the bundle: executable bits kept, started as its manifest says, a whole host session', async () => {
-  const dir = unpackBundle();
+test('the bundle: executable bits kept, started by the bundle library\'s host code, a whole ' +
+  'host session with only the four values a user must enter, or with a folder of their own',
+  async () => {
+    const dir = unpackBundle();
+    const manifest = readJson(join(dir, 'manifest.json'));
+    assert.equal(manifest.server.type, 'binary');
+    assert.equal(manifest.version, version);
+    for (const name of readdirSync(join(dir, 'server'))) {
+      assert.ok(statSync(join(dir, 'server', name)).mode & 0o100, `server/${name} is not executable`);
+    }
+    assert.ok(statSync(join(dir, manifest.icon)).size > 0);
+    const options = manifest.user_config;
+    for (const key of ['app_secret', 'token_cache_key']) assert.equal(options[key].sensitive, true);
+    const own = mkdtempSync(join(scratch, 'own-cache-'));
+    for (const chosen of [undefined, own]) {
+      const home = mkdtempSync(join(scratch, 'home-'));
+      let launch;
+      await runSession({
+        Client,
+        StdioClientTransport,
+        startAs: async ({ env }) => {
+          const userConfig = {
+            app_id: env.APP_ID, app_secret: env.APP_SECRET, token_cache_key: env.TOKEN_CACHE_KEY,
+            openapi_host: env.OPENAPI_HOST, ...(chosen && { source_dir: chosen }),
+          };
+          launch = await hostLaunch(dir, manifest, userConfig, home);
+          assert.ok(launch, 'the host code refuses to start the bundle with these values');
+          // What a desktop host's own environment brings: a search path and a home.
+          return { ...launch, env: { PATH: process.env.PATH, HOME: home, ...launch.env } };
+        },
+      });
+      assert.equal(launch.env.MCP_BANNER, undefined, 'the banner is the entry\'s to choose');
+      const cache = chosen ?? join(home, '.cache/orvane-mcp');
+      assert.ok(readdirSync(cache).includes('access_token.json'), `no token cache in ${cache}`);
+      if (!chosen) {
+        // Owner-only where the entry made it, the parent it made as well.
+        assert.equal(statSync(cache).mode & 0o777, 0o700);
+        assert.equal(statSync(join(home, '.cache')).mode & 0o777, 0o700);
+      }
+    }
+  });
+
+// The Windows launch block, as the host code gives it on Windows, run under
+// wine (WINEPREFIX names a booted prefix; scripts/ci/dist.sh sets it up).
+const wine = process.env.WINEPREFIX;
+test('the bundle on Windows: cmd.exe runs its entry with only the four values, the token cache ' +
+  'then in %LOCALAPPDATA%\\orvane-mcp', { skip: !wine && 'WINEPREFIX is not set' }, async () => {
+  const dir = unpackBundle('bundle-windows');
   const manifest = readJson(join(dir, 'manifest.json'));
-  assert.equal(manifest.server.type, 'binary');
-  assert.equal(manifest.version, version);
-  for (const name of readdirSync(join(dir, 'server'))) {
-    assert.ok(statSync(join(dir, 'server', name)).mode & 0o100, `server/${name} is not executable`);
-  }
-  const options = manifest.user_config;
-  assert.equal(options.source_dir.type, 'directory');
-  assert.equal(options.source_dir.default, '${HOME}');
-  for (const key of ['app_secret', 'token_cache_key']) assert.equal(options[key].sensitive, true);
+  const home = mkdtempSync(join(scratch, 'home-'));
+  const localAppData = join(wine, 'drive_c/users', userInfo().username, 'AppData/Local');
+  const cache = join(localAppData, 'orvane-mcp');
+  rmSync(cache, { recursive: true, force: true });
+  const realPlatform = Object.getOwnPropertyDescriptor(process, 'platform');
   await runSession({
     Client,
     StdioClientTransport,
-    startAs: ({ env }) => {
-      const userConfig = {
-        app_id: env.APP_ID, app_secret: env.APP_SECRET, token_cache_key: env.TOKEN_CACHE_KEY,
-        openapi_host: env.OPENAPI_HOST, source_dir: env.SOURCE_DIR,
+    startAs: async ({ env }) => {
+      Object.defineProperty(process, 'platform', { value: 'win32' });
+      let launch;
+      try {
+        launch = await hostLaunch(`Z:${dir.replaceAll('/', '\\')}`, manifest, {
+          app_id: env.APP_ID, app_secret: env.APP_SECRET, token_cache_key: env.TOKEN_CACHE_KEY,
+          openapi_host: env.OPENAPI_HOST,
+        }, home);
+      } finally {
+        Object.defineProperty(process, 'platform', realPlatform);
+      }
+      assert.equal(launch.command, 'cmd.exe');
+      const wineEnv = Object.fromEntries(['WINEPREFIX', 'WINEDEBUG', 'WINEDLLOVERRIDES']
+        .filter((name) => process.env[name]).map((name) => [name, process.env[name]]));
+      return {
+        command: 'wine', args: [launch.command, ...launch.args],
+        env: { PATH: process.env.PATH, HOME: home, ...wineEnv, ...launch.env },
       };
-      assert.deepEqual(Object.keys(userConfig).sort(), Object.keys(options).sort());
-      const launch = hostLaunch(dir, manifest, userConfig);
-      assert.deepEqual(launch.env, Object.fromEntries(
-        Object.entries(env).filter(([name]) => name in launch.env)));
-      return { ...launch, env: { PATH: process.env.PATH, ...launch.env } };
     },
   });
+  assert.ok(readdirSync(cache).includes('access_token.json'), `no token cache in ${cache}`);
 });
 
 test('the registry entry: valid against the registry schema, naming what dist/ holds', () => {

@@ -222,7 +222,7 @@ TEST(AppsView, UnusableSettingsStopTheStart) {
   e2e::TempDir config;
   testsupport::WriteBytes(config.path() + "/config.toml", "[ui]\nmedia_domains = 3\n");
   cases.push_back({{{"ORVANE_CONFIG", config.path() + "/config.toml"}},
-                   "ui.media_domains must be a list of texts"});
+                   "setting ui.media_domains (variable UI_MEDIA_DOMAINS) must be"});
   for (const auto& [env, message] : cases) {
     e2e::TempDir dir;
     std::map<std::string, std::string> all = env;

@@ -127,8 +127,8 @@ TEST_F(CommandLine, CheckPassesOnAWorkingSetupAndLeavesATokenCached) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   const std::vector<std::string> names = {
-      "config file:", "application:",  "open API address:", "token cache key:",
-      "SOURCE_DIR:",  "access token:", "get_user_info:"};
+      "config file:",     "banner:",     "application:",  "open API address:", "CA store:",
+      "token cache key:", "SOURCE_DIR:", "access token:", "get_user_info:"};
   ASSERT_EQ(lines.size(), names.size()) << run.out;
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(lines[i].rfind("ok  ", 0), 0u) << lines[i];
@@ -200,6 +200,8 @@ TEST_F(CommandLine, CheckNamesEachFaultAndHowToFixIt) {
   const std::string missing_dir = dir_.path() + "/missing";
   const std::string plain_file = dir_.Write("plain", "x");
   const std::string bad_toml = dir_.Write("bad.toml", "[openapi\n");
+  const std::string eras_number = dir_.Write("eras.toml", "[mcp]\neras = 5\n");
+  const std::string host_number = dir_.Write("host.toml", "openapi.host = 5\n");
   const std::vector<FaultCase> cases = {
       {"named config file missing",
        {{"ORVANE_CONFIG", dir_.path() + "/none.toml"}},
@@ -209,6 +211,14 @@ TEST_F(CommandLine, CheckNamesEachFaultAndHowToFixIt) {
        {{"ORVANE_CONFIG", bad_toml}},
        "FAIL  config file:",
        "not valid TOML"},
+      {"setting of the wrong type",
+       {{"ORVANE_CONFIG", eras_number}},
+       "FAIL  config file:",
+       "setting mcp.eras (variable MCP_ERAS) must be a string, not an integer (line 2)"},
+      {"address of the wrong type, no variable",
+       {{"ORVANE_CONFIG", host_number}, {"OPENAPI_HOST", std::nullopt}},
+       "FAIL  config file:",
+       "setting openapi.host (variable OPENAPI_HOST) must be a string, not an integer (line 1)"},
       {"no secret", {{"APP_SECRET", std::nullopt}}, "FAIL  application:", "APP_SECRET not set"},
       {"no id or secret",
        {{"APP_ID", std::nullopt}, {"APP_SECRET", std::nullopt}},

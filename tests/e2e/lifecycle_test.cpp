@@ -7,11 +7,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "e2e/process_fixture.hpp"
 #include "support/portable.hpp"
@@ -105,6 +110,77 @@ TEST_F(Lifecycle, StopSignalWhileIdle) {
     EXPECT_EQ(server->Wait(), 0);
     EXPECT_EQ(server->RemainingStdout(), "");
     EXPECT_TRUE(IsLogLine(server->Stderr(), "Error reading input: context canceled"));
+  }
+}
+
+// With the banner on standard error, standard output carries answers only,
+// from the first byte to the last; the two lines go to standard error as
+// they would have gone to standard output.
+TEST_F(Lifecycle, BannerOnStandardErrorLeavesStdoutToAnswers) {
+  auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_, {{"MCP_BANNER", "stderr"}});
+  ASSERT_EQ(server->Call(kPing), kPong);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  server->Signal(StopSignals().front());
+  EXPECT_EQ(server->Wait(), 0);
+  EXPECT_EQ(server->RemainingStdout(), "");
+  const std::string err = server->Stderr();
+  EXPECT_EQ(err.rfind(std::string(kBanner) + "\n", 0), 0u) << err;
+  EXPECT_NE(err.find("\nServer error: context canceled\n"), std::string::npos) << err;
+}
+
+TEST_F(Lifecycle, UnknownBannerSettingStopsTheStart) {
+  auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_, {{"MCP_BANNER", "both"}});
+  EXPECT_EQ(server->Wait(), 1);
+  EXPECT_EQ(server->RemainingStdout(), "");
+  EXPECT_TRUE(
+      IsLogLine(server->Stderr(),
+                R"(setting mcp\.banner \(variable MCP_BANNER\) must be "stdout" or "stderr")"));
+}
+
+// The backquoted texts of the README, outside its fenced blocks.
+std::set<std::string> QuotedInReadme() {
+  std::ifstream in(std::string(ORVANE_SOURCE_DIR) + "/README.md");
+  std::string prose;
+  bool fenced = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("```")) {
+      fenced = !fenced;
+      continue;
+    }
+    // A quote may wrap onto the next line of its paragraph.
+    if (!fenced) prose += line + " ";
+  }
+  std::set<std::string> quoted;
+  const std::regex code("`([^`]+)`");
+  for (auto it = std::sregex_iterator(prose.begin(), prose.end(), code);
+       it != std::sregex_iterator(); ++it) {
+    quoted.insert((*it)[1]);
+  }
+  return quoted;
+}
+
+// What the README says reaches stdout is all that does: the banner, JSON-RPC
+// lines, and after a stop signal the one line it names.
+TEST_F(Lifecycle, StdoutHoldsWhatTheReadmeSaysAfterAStopSignal) {
+  const std::set<std::string> quoted = QuotedInReadme();
+  ASSERT_TRUE(quoted.count(kBanner)) << "the README names no banner";
+  auto server = e2e::Spawn(ORVANE_MCP_BINARY, dir_);
+  ASSERT_EQ(server->ReadLine(), kBanner);
+  server->WriteLine(R"({"jsonrpc":"2.0","id":7,"method":"subscriptions/listen","params":{"_meta":{)"
+                    R"("io.modelcontextprotocol/protocolVersion":"2026-07-28",)"
+                    R"("io.modelcontextprotocol/clientCapabilities":{}}}})");
+  ASSERT_TRUE(server->ReadLine().has_value());
+  ASSERT_EQ(server->Call(kPing), kPong);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  server->Signal(StopSignals().front());
+  std::vector<std::string> rest;
+  while (std::optional<std::string> line = server->ReadLine()) rest.push_back(*line);
+  EXPECT_EQ(server->Wait(), 0);
+  ASSERT_EQ(rest.size(), 2u);
+  EXPECT_TRUE(nlohmann::json::accept(rest[0])) << rest[0];
+  for (const std::string& line : rest) {
+    if (nlohmann::json::accept(line)) continue;
+    EXPECT_TRUE(quoted.count(line)) << "the README does not name \"" << line << "\"";
   }
 }
 

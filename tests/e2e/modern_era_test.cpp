@@ -136,6 +136,23 @@ TEST_F(ModernEra, UnknownSwitchValueStopsTheStart) {
       << err;
 }
 
+// The same for a switch of another type than text in the file: one line that
+// names it and the type it takes, not a start as if it were unset.
+TEST_F(ModernEra, SwitchOfAnotherTypeStopsTheStart) {
+  const std::string file = dir_.Write("config.toml", "[mcp]\neras = true\n");
+  auto server =
+      e2e::Spawn(ORVANE_MCP_BINARY, dir_, {{"SOURCE_DIR", dir_.path()}, {"ORVANE_CONFIG", file}});
+  EXPECT_EQ(server->Wait(), 1);
+  EXPECT_EQ(server->RemainingStdout(), "");
+  const std::string err = server->Stderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("config file " + file +
+                     ": setting mcp.eras (variable MCP_ERAS) must be a string, not a boolean "
+                     "(line 2)\n"),
+            std::string::npos)
+      << err;
+}
+
 // An open subscription gets its completion answer when the input ends; a
 // cancelled one gets nothing more.
 TEST_F(ModernEra, SubscriptionsEndWithTheInput) {

@@ -8,15 +8,19 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "common/crypto/aes_gcm.hpp"
 #include "e2e/source_dir_fixture.hpp"
 #include "e2e/token_servers_fixture.hpp"
+#include "platform/platform.hpp"
 #include "support/fake_open_api.hpp"
+#include "support/portable.hpp"
 
 namespace e2e {
 namespace {
@@ -97,6 +101,96 @@ TEST_F(SharedCacheDir, ServerKilledWhileRenewingDoesNotHoldTheOthersBack) {
   RecordProperty("kill_to_last_answer_ms", static_cast<int>(waited.count()));
   std::printf("from the kill to the last answer: %lld ms (token endpoint takes 1500 ms)\n",
               static_cast<long long>(waited.count()));
+}
+
+// One directory whose renewal lock another process holds past every
+// server's wait (a holder stopped mid-renewal), with a token endpoint of its
+// own that issues a new token per request, all in the same second, each
+// answered later than the one issued before it.
+struct StalledRound {
+  std::string dir;
+  testsupport::FakeOpenApi api;
+  std::mutex mutex;
+  int issued = 0;  // guarded by mutex
+  std::vector<std::unique_ptr<ServerProcess>> servers;
+  platform::LockAttempt stalled = std::optional<platform::FileLock>();
+
+  std::string LastIssued() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return "tok-" + std::to_string(issued);
+  }
+};
+
+// The waiters give up on the stalled holder together. Renewing all at once,
+// the last to write kept its token, rarely the one issued last, which an
+// open API that revokes older tokens would be the only one to take.
+TEST_F(SharedCacheDir, WaitersGivingUpOnAStalledHolderEndWithTheTokenIssuedLast) {
+  // The stalled holder is this process's lock, which wine's own file locks
+  // do not see: there the servers would never wait.
+  SKIP_UNDER_WINE("the test's lock is not one a Windows program sees");
+  constexpr int kRounds = 9, kWaiters = 4;
+  const std::int64_t expire_in = std::time(nullptr) + 7200;
+  std::vector<std::unique_ptr<StalledRound>> rounds;
+  for (int r = 0; r < kRounds; ++r) {
+    auto round = std::make_unique<StalledRound>();
+    round->dir = dir_.path() + "/round-" + std::to_string(r);
+    fs::create_directory(round->dir);
+    WriteDueCache(round->dir);
+    round->api.Reply("GET", "/open/v1/user_info", Answer(kInfo));
+    FakeReply issuing = Answer("");
+    StalledRound* self = round.get();
+    issuing.per_request = [self, expire_in](FakeReply& reply) {
+      std::lock_guard<std::mutex> lock(self->mutex);
+      const int n = ++self->issued;
+      reply.body = TokenReply("tok-" + std::to_string(n), expire_in);
+      reply.delay = std::chrono::milliseconds(100 * std::max(0, 5 - n));
+    };
+    round->api.Reply("POST", kTokenPath, issuing);
+    round->stalled =
+        platform::LockFile(round->dir + "/access_token.json.lock", std::chrono::milliseconds(0));
+    ASSERT_TRUE(round->stalled && round->stalled.value()) << "the stalled holder's lock";
+    for (int i = 0; i < kWaiters; ++i) {
+      round->servers.push_back(Spawn(ORVANE_MCP_BINARY, dir_,
+                                     {{"OPENAPI_HOST", round->api.BaseUrl()},
+                                      {"APP_ID", "app-1"},
+                                      {"APP_SECRET", kSecret},
+                                      {"SOURCE_DIR", round->dir},
+                                      {"TOKEN_CACHE_KEY", kKey}}));
+      ASSERT_EQ(round->servers.back()->ReadLine(), kBanner);
+    }
+    rounds.push_back(std::move(round));
+  }
+  for (auto& round : rounds) {
+    for (int i = 0; i < kWaiters; ++i) round->servers[i]->WriteLine(UserInfoCall(i + 1));
+  }
+  int ending_with_the_last = 0;
+  std::size_t renewals = 0;
+  for (int r = 0; r < kRounds; ++r) {
+    SCOPED_TRACE("round " + std::to_string(r));
+    StalledRound& round = *rounds[r];
+    for (auto& server : round.servers) {
+      json result = ResultOf(server->ReadLine(std::chrono::seconds(90)));
+      EXPECT_EQ(result["content"][0]["text"], kInfo) << result;
+    }
+    renewals += round.api.RequestsTo(kTokenPath).size();
+    round.api.ClearRequests();
+    for (int i = 0; i < kWaiters; ++i) {
+      json result = ResultOf(round.servers[i]->Call(UserInfoCall(100 + i)));
+      EXPECT_EQ(result["content"][0]["text"], kInfo) << result;
+    }
+    const std::string last = round.LastIssued();
+    const std::string cached =
+        common::crypto::Open(kKey, testsupport::ReadBytes(round.dir + "/access_token.json"))
+            .value();
+    const bool cache_ok = json::parse(cached)["data"]["access_token"] == last;
+    EXPECT_TRUE(cache_ok) << "issued last: " << last << ", cached: " << cached;
+    for (const auto& call : round.api.RequestsTo("/open/v1/user_info")) {
+      EXPECT_EQ(call.Header("access_token"), last);
+    }
+    ending_with_the_last += cache_ok ? 1 : 0;
+  }
+  std::printf("rounds whose cache ended with the token issued last: %d of %d (%zu renewals)\n",
+              ending_with_the_last, kRounds, renewals);
 }
 
 // A directory the lock file cannot be made in: a token that is not due works

@@ -32,12 +32,15 @@ using testsupport::ReadBytes;
 using testsupport::ServerProcess;
 using testsupport::WriteBytes;
 
-// Files beside the cache and its lock: whatever a write left behind, by any name.
+// Files beside the cache and its locks: whatever a write left behind, by any name.
 std::size_t TempFilesIn(const std::string& dir) {
   std::size_t n = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (name != "access_token.json" && name != "access_token.json.lock" && name != "filler") ++n;
+    if (name != "access_token.json" && name != "access_token.json.lock" &&
+        name != "access_token.json.takeover.lock" && name != "filler") {
+      ++n;
+    }
   }
   return n;
 }

@@ -77,8 +77,8 @@ mcp::Server& LegacyEchoServer() {
   return server;
 }
 
-// Whether the line is a request or notification whose params carry the
-// modern era's protocol version, the one thing that selects that era. Read
+// Whether the line is a request or notification whose params carry one of
+// the modern era's request keys, which alone select that era. Read
 // by the server's own reader, which mends what the strict parser refuses
 // (a lone surrogate, say).
 bool CarriesModernMeta(std::string_view line) {
@@ -88,8 +88,13 @@ bool CarriesModernMeta(std::string_view line) {
   auto params = message.find("params");
   if (params == message.end() || !params->is_object()) return false;
   auto meta = params->find("_meta");
-  return meta != params->end() && meta->is_object() &&
-         meta->contains("io.modelcontextprotocol/protocolVersion");
+  if (meta == params->end() || !meta->is_object()) return false;
+  for (const char* key :
+       {"io.modelcontextprotocol/protocolVersion", "io.modelcontextprotocol/clientCapabilities",
+        "io.modelcontextprotocol/clientInfo", "io.modelcontextprotocol/logLevel"}) {
+    if (meta->contains(key)) return true;
+  }
+  return false;
 }
 
 }  // namespace

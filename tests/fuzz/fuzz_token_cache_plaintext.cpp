@@ -21,9 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (r) {
     // Only a token that is not due is used as it stands, and it is the file's.
     if (r.reply.body != plaintext || r.access_token.empty()) std::abort();
-    // Bytes that are not UTF-8 are read as U+FFFD, as in every reply; only a
-    // strictly valid text must hand back its token byte for byte.
-    if (nlohmann::json::accept(plaintext) && plaintext.find(r.access_token) == std::string::npos) {
+    // Bytes that are not UTF-8 are read as U+FFFD, as in every reply, and an
+    // escape is read as what it stands for; only a strictly valid text
+    // without escapes must hand back its token byte for byte.
+    if (nlohmann::json::accept(plaintext) && plaintext.find('\\') == std::string::npos &&
+        plaintext.find(r.access_token) == std::string::npos) {
       std::abort();
     }
     return 0;

@@ -146,6 +146,35 @@ INSTANTIATE_TEST_SUITE_P(
                    Err("5", -32602,
                        "invalid _meta: io.modelcontextprotocol/logLevel must be one of debug, "
                        "info, notice, warning, error, critical, alert, emergency")},
+        // Any request key of the era makes a request modern; the version is required.
+        ModernCase{"version_missing",
+                   Req("5", "server/discover",
+                       R"({"_meta":{"io.modelcontextprotocol/clientCapabilities":{},)"
+                       R"("io.modelcontextprotocol/clientInfo":{"name":"c","version":"1"}}})"),
+                   Err("5", -32602,
+                       "missing _meta field io.modelcontextprotocol/protocolVersion: expected a "
+                       "string")},
+        ModernCase{"client_info_alone",
+                   Req("5", "tools/list",
+                       R"({"_meta":{"io.modelcontextprotocol/clientInfo":{"name":"c"}}})"),
+                   Err("5", -32602,
+                       "missing _meta field io.modelcontextprotocol/protocolVersion: expected a "
+                       "string")},
+        ModernCase{"log_level_alone",
+                   Req("5", "tools/call",
+                       R"({"name":"read","_meta":{"io.modelcontextprotocol/logLevel":"info"}})"),
+                   Err("5", -32602,
+                       "missing _meta field io.modelcontextprotocol/protocolVersion: expected a "
+                       "string")},
+        // Keys that are no request key of the era leave a request legacy.
+        ModernCase{"other_keys_stay_legacy",
+                   Req("5", "tools/call",
+                       R"({"name":"read","_meta":{"progressToken":1,)"
+                       R"("io.modelcontextprotocol/related-task":{"taskId":"t"},)"
+                       R"("io.modelcontextprotocol/subscriptionId":2}})"),
+                   Ok("5", R"({"content":[{"type":"text","text":"r"}]})")},
+        ModernCase{"discover_without_meta_stays_legacy", Req("5", "server/discover", "{}"),
+                   Err("5", -32601, "Method server/discover not found")},
         ModernCase{"fraction_id", Req("1.5", "tools/list", Modern()),
                    Err("1.5", -32600, "invalid request: the id must be a string or an integer")},
         ModernCase{
@@ -203,6 +232,10 @@ TEST(ModernEra, SwitchedOffEveryLineIsServedAsLegacy) {
   EXPECT_EQ(server.HandleLine(Req("2", "ping", Modern())), Ok("2", "{}"));
   EXPECT_EQ(server.HandleLine(Req("3", "tools/call", Modern(R"("name":"read")"))),
             Ok("3", R"({"content":[{"type":"text","text":"r"}]})"));
+  EXPECT_EQ(
+      server.HandleLine(Req("4", "server/discover",
+                            R"({"_meta":{"io.modelcontextprotocol/clientCapabilities":{}}})")),
+      Err("4", -32601, "Method server/discover not found"));
 }
 
 // Nothing ever changes here, so a subscription is acknowledged with no
@@ -237,6 +270,40 @@ TEST(ModernEra, SubscriptionsAreAcknowledgedAndClosed) {
           R"({"resultType":"complete","_meta":{"io.modelcontextprotocol/subscriptionId":"s",)"
           R"("io.modelcontextprotocol/serverInfo":{"name":"Test Server","version":"9.9.9"}}})")});
   EXPECT_TRUE(server.Closing().empty());
+}
+
+// Each open subscription is held until it is cancelled or the input ends, so
+// their number is bounded; past the bound a new one is refused with an
+// error and takes nothing, and a cancelled one makes room again.
+TEST(ModernEra, OpenSubscriptionsAreBounded) {
+  constexpr int kBound = 1024;
+  mcp::Server server = TestServer();
+  auto listen = [&server](int id) {
+    return server.HandleLine(Req(std::to_string(id), "subscriptions/listen", Modern()));
+  };
+  for (int id = 1; id <= kBound; ++id) {
+    const std::optional<std::string> ack = listen(id);
+    ASSERT_TRUE(ack.has_value());
+    ASSERT_NE(ack->find("notifications/subscriptions/acknowledged"), std::string::npos) << *ack;
+  }
+  const std::string refused =
+      Err(std::to_string(kBound + 1), -32603,
+          "too many open subscriptions: at most 1024; cancel one before opening another");
+  EXPECT_EQ(listen(kBound + 1), refused);
+  EXPECT_EQ(listen(kBound + 1), refused);
+  EXPECT_EQ(server.HandleLine(
+                R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":5}})"),
+            std::nullopt);
+  const std::optional<std::string> again = listen(kBound + 2);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_NE(again->find("acknowledged"), std::string::npos) << *again;
+  EXPECT_EQ(listen(kBound + 3), Err(std::to_string(kBound + 3), -32603,
+                                    "too many open subscriptions: at most 1024; cancel one "
+                                    "before opening another"));
+  // Ordinary requests go on being served.
+  EXPECT_EQ(server.HandleLine(Req("9", "tools/call", Modern(R"("name":"read")"))),
+            Ok("9", R"({"content":[{"type":"text","text":"r"}],)" + kTail + "}"));
+  EXPECT_EQ(server.Closing().size(), static_cast<std::size_t>(kBound));
 }
 
 // A scalar property schema with "required" inside makes strict validators

@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/crypto/aes_gcm.hpp"
 #include "platform/platform.hpp"
@@ -469,6 +472,42 @@ TEST_F(TokenCacheTest, LockHeldPastTheWaitRenewsAlone) {
   EXPECT_EQ(r.access_token, "tok-mine");
   EXPECT_EQ(TokenRequests(), 1u);
   EXPECT_EQ(OpenCache(), fresh);
+}
+
+// Servers that all waited out a stalled holder renew one at a time: the
+// first renews, the others find its token, so the cache holds the one token
+// issued, whatever order the replies came back in.
+TEST_F(TokenCacheTest, WaitersOfAStalledHolderRenewOnce) {
+  WriteCache(TokenReply("tok-due", Now() + 10));
+  std::mutex issuing;
+  int issued = 0;
+  FakeReply reply = Answer("");
+  const std::int64_t expire_in = Now() + 7200;
+  reply.per_request = [&](FakeReply& next) {
+    std::lock_guard<std::mutex> lock(issuing);
+    next.body = TokenReply("tok-" + std::to_string(++issued), expire_in);
+    next.delay = std::chrono::milliseconds(100 * std::max(0, 5 - issued));
+  };
+  api_.Reply("POST", kTokenPath, reply);
+  platform::LockAttempt stalled =
+      platform::LockFile((dir_ / "access_token.json.lock").string(), 0ms);
+  ASSERT_TRUE(stalled && stalled.value());
+
+  std::vector<std::future<Token>> waiters;
+  for (int i = 0; i < 4; ++i) {
+    waiters.push_back(std::async(std::launch::async, [this] {
+      auto s = Service();
+      s.renewal_wait = 1s;  // past the holder's, and well past one renewal
+      return s.Get();
+    }));
+  }
+  for (auto& waiter : waiters) {
+    Token r = waiter.get();
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r.access_token, "tok-1");
+  }
+  EXPECT_EQ(TokenRequests(), 1u);
+  EXPECT_EQ(OpenCache(), TokenReply("tok-1", expire_in));
 }
 
 // Whatever another process does to the file between two calls, the second

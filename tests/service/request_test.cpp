@@ -260,6 +260,11 @@ TEST_F(RequestTest, FailuresAfterTheExchangeReturnBytesAndLogOnce) {
   const Case cases[] = {
       {"html page", html, "parse error at line 1, column 1: syntax error", true,
        R"(Orvane接口-解析接口返回失败 error="parse error at line 1, column 1: syntax error)"},
+      {"envelope, NUL, another envelope", std::string("{\"code\":0}\0{\"code\":500}", 23),
+       "parse error at line 1, column 11: syntax error while parsing value - invalid literal",
+       false,
+       R"(Orvane接口-解析接口返回失败 error="parse error at line 1, column 11: syntax error while )"
+       R"(parsing value - invalid literal" response="{\"code\":0}\x00{\"code\":500}")"},
       {"failure code", R"({"code":40003,"msg":"参数错误 id"})", "参数错误 id", false,
        R"(Orvane接口-接口返回错误 url={url} error="参数错误 id" )"
        R"(response="{\"code\":40003,\"msg\":\"参数错误 id\"}")"},

@@ -80,6 +80,45 @@ TEST(EnvelopeRead, UnreadableEnvelopes) {
   }
 }
 
+// A reply is one JSON value and nothing after it but white space. The general
+// parser stops at a NUL byte as at the end of its input, so a NUL must not
+// let a tail through that the same tail without it would not pass: both fail
+// with the same text, and a NUL inside a text stays the fault it names.
+TEST(EnvelopeRead, WholeReplyIsJudgedNulOrNot) {
+  using namespace std::string_literals;
+  const std::string junk(1 << 20, 'j');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string same_as;  // the reply whose error text this one's must equal
+  } cases[] = {
+      {"second envelope after NUL", "{\"code\":0,\"msg\":\"ok\"}\0{\"code\":500}"s,
+       "{\"code\":0,\"msg\":\"ok\"}\1{\"code\":500}"s},
+      {"NUL alone after the value", "{\"code\":0}\0"s, "{\"code\":0}\1"s},
+      {"NUL after white space", "{\"code\":0} \r\n\0 "s, "{\"code\":0} \r\n\1 "s},
+      {"NUL after a bare null", "null\0"s, "null\1"s},
+      {"a megabyte of junk after NUL", "{\"code\":0}\0"s + junk, "{\"code\":0}\1"s + junk},
+      {"NUL after invalid UTF-8", "{\"msg\":\"\xFF\"}\0x"s, "{\"msg\":\"\xFF\"}\1x"s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = Envelope::Read(c.bytes);
+    auto reference = Envelope::Read(c.same_as);
+    ASSERT_FALSE(reference);
+    EXPECT_FALSE(read);
+    if (read) continue;
+    EXPECT_EQ(read.error(), reference.error());
+    EXPECT_NE(read.error().find("syntax error"), std::string::npos) << read.error();
+  }
+
+  auto inside = Envelope::Read("{\"code\":0,\"msg\":\"a\0b\"}"s);
+  ASSERT_FALSE(inside);
+  EXPECT_NE(inside.error().find("U+0000"), std::string::npos) << inside.error();
+  auto blanks = Envelope::Read("{\"code\":7} \t\r\n "s);
+  ASSERT_TRUE(blanks) << blanks.error();
+  EXPECT_EQ(blanks.value().code, 7);
+}
+
 // The parser quotes the token it could not take; the token of a token reply
 // must never reach an error text. Its quotes of single characters stay.
 TEST(EnvelopeRead, ErrorTextsQuoteNoValueOfTheReply) {

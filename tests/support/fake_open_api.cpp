@@ -124,7 +124,10 @@ Pki MakePki() {
   AddExtension(pki.leaf.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE");
   AddExtension(pki.leaf.get(), ca.get(), NID_key_usage, "critical,digitalSignature");
   AddExtension(pki.leaf.get(), ca.get(), NID_ext_key_usage, "serverAuth");
-  AddExtension(pki.leaf.get(), ca.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+  // The .orvane.test names are the ones the release binaries' empty-root test
+  // resolves through /etc/hosts and a name server of its own.
+  AddExtension(pki.leaf.get(), ca.get(), NID_subject_alt_name,
+               "IP:127.0.0.1,DNS:localhost,DNS:*.orvane.test");
   AddExtension(pki.leaf.get(), ca.get(), NID_subject_key_identifier, "hash");
   AddExtension(pki.leaf.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
   Check(X509_sign(pki.leaf.get(), ca_key.get(), EVP_sha256()) > 0, "signing the leaf failed");
@@ -340,6 +343,7 @@ void FakeOpenApi::Impl::Handle(const httplib::Request& request, httplib::Respons
     response.set_content(kNotFoundPage, "text/html; charset=utf-8");
     return;
   }
+  if (reply->per_request) reply->per_request(*reply);
   if (reply->delay.count() > 0 && !Wait(reply->delay)) {
     response.status = 503;
     return;

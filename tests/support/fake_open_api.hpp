@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ struct FakeReply {
   bool endless = false;
   // Send the body one byte per interval (after compression).
   std::chrono::milliseconds drip{0};
+  // Called for each request answered, before the delay, to make that one's
+  // reply from the rest (an endpoint issuing a new token per request). It
+  // runs on the fake's threads, several at once.
+  std::function<void(FakeReply&)> per_request;
 };
 
 // A small Brotli stream that decodes to `decoded_size` zero bytes.

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "base/ascii.hpp"
+#include "common/http/headers.hpp"
 #include "common/http/redirect.hpp"
 
 namespace common::http {
@@ -52,7 +53,15 @@ bool EndHeaders(ReplyReceiver& reply) {
   if (reply.status >= 100 && reply.status < 200) return true;  // interim; the real one follows
   reply.headers_done = true;
   reply.redirect = IsFollowedRedirect(reply.status) && reply.location.has_value();
-  reply.decode = !reply.redirect && reply.content_encoding == "br";
+  reply.decode = false;
+  if (!reply.redirect && reply.expects_body && reply.content_encoding) {
+    base::Result<bool> brotli = BrotliCoded(*reply.content_encoding);
+    if (!brotli) {
+      reply.receiving = base::Fail(brotli.error());
+      return false;
+    }
+    reply.decode = brotli.value();
+  }
   const std::optional<unsigned long long> length = AnnouncedLength(reply);
   if (length && *length > reply.max_body) {
     reply.too_large = true;
@@ -92,8 +101,14 @@ std::size_t ReadHeaderLine(ReplyReceiver& reply, char* data, std::size_t length)
   } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
     std::string_view name = line.substr(0, colon);
     std::string_view value = TrimBlanks(line.substr(colon + 1));
-    if (base::EqualsIgnoringAsciiCase(name, "Content-Encoding") && !reply.content_encoding) {
-      reply.content_encoding.emplace(value);
+    if (base::EqualsIgnoringAsciiCase(name, "Content-Encoding")) {
+      // Repeated lines are one list (RFC 9110 5.3).
+      if (reply.content_encoding) {
+        *reply.content_encoding += ", ";
+        *reply.content_encoding += value;
+      } else {
+        reply.content_encoding.emplace(value);
+      }
     } else if (base::EqualsIgnoringAsciiCase(name, "Location") && !reply.location) {
       reply.location.emplace(value);
     } else if (base::EqualsIgnoringAsciiCase(name, "Content-Length") && !reply.content_length) {
@@ -140,7 +155,37 @@ std::size_t Guarded(ReplyReceiver& reply, Step step) {
   return 0;
 }
 
+// A coding name as an error text quotes it: a hostile one stays short.
+std::string Quoted(std::string_view name) {
+  constexpr std::size_t kMost = 40;
+  std::string quoted(1, '"');
+  quoted.append(name.substr(0, kMost));
+  quoted += '"';
+  if (name.size() > kMost) quoted += "...";
+  return quoted;
+}
+
 }  // namespace
+
+base::Result<bool> BrotliCoded(std::string_view codings) {
+  int brotli = 0;
+  while (!codings.empty()) {
+    const std::size_t comma = codings.find(',');
+    const std::string_view coding = TrimBlanks(codings.substr(0, comma));
+    codings.remove_prefix(comma == std::string_view::npos ? codings.size() : comma + 1);
+    if (coding.empty() || base::EqualsIgnoringAsciiCase(coding, "identity")) continue;
+    if (!IsToken(coding)) return base::Fail("reply Content-Encoding malformed");
+    if (!base::EqualsIgnoringAsciiCase(coding, "br")) {
+      return base::Fail("reply Content-Encoding " + Quoted(coding) + " is not decoded here");
+    }
+    ++brotli;
+  }
+  if (brotli > 1) {
+    return base::Fail("reply Content-Encoding \"br\" applied " + std::to_string(brotli) +
+                      " times; it is decoded once here");
+  }
+  return brotli == 1;
+}
 
 base::Status ReplyReceiver::BodyUsable() const {
   if (decode && decoder_fed && !decoder.Finished()) {

@@ -17,8 +17,8 @@ namespace common::http {
 // What one hop learns about its reply while it is received.
 struct ReplyReceiver {
   long status = 0;
-  bool headers_done = false;  // the final (non-1xx) reply's header section ended
-  std::optional<std::string> content_encoding;
+  bool headers_done = false;                    // the final (non-1xx) reply's header section ended
+  std::optional<std::string> content_encoding;  // every such line, joined by ", "
   std::optional<std::string> location;
   std::optional<std::string> content_length;
   bool redirect = false;  // the body is a redirect's and is thrown away
@@ -38,6 +38,13 @@ struct ReplyReceiver {
   // usable, or why not.
   [[nodiscard]] base::Status BodyUsable() const;
 };
+
+// What a reply's Content-Encoding list asks of this client (RFC 9110 8.4):
+// true to decode the body as Brotli, false to take it as it is. Names in any
+// letter case, empty elements and "identity" skipped. A coding this client
+// does not decode, Brotli applied more than once, or an element that is no
+// coding name: the reason, naming it.
+base::Result<bool> BrotliCoded(std::string_view codings);
 
 // CURLOPT_HEADERFUNCTION and CURLOPT_WRITEFUNCTION; `user` is the ReplyReceiver.
 // No exception leaves them: a fault is kept in `receiving` and ends the transfer.

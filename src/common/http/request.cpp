@@ -127,7 +127,8 @@ CURLcode ConfigureHandle(CURL* easy) {
   set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   set(CURLOPT_HEADERFUNCTION, http::OnReplyHeader);
   set(CURLOPT_WRITEFUNCTION, http::OnReplyBody);
-  return set.first_error();
+  if (CURLcode failed = set.first_error(); failed != CURLE_OK) return failed;
+  return tls::TrustSystemStore(easy);
 }
 
 // How libcurl parses an address it is given as text, with the settings above.
@@ -199,6 +200,7 @@ TransferFault TransferError(CURLcode result, const HopState& state, const Option
   std::string_view more(state.detail.data());
   while (!more.empty() && more.back() == '\n') more.remove_suffix(1);
   if (!more.empty()) message += " (" + std::string(more) + ")";
+  if (std::string store = tls::SystemStoreFault(result); !store.empty()) message += "; " + store;
   return {KindOf(result), message};
 }
 

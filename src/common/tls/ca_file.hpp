@@ -1,9 +1,11 @@
 #pragma once
 
-// How the configured CA file reaches libcurl depends on its TLS backend, one
-// source file each; the build picks exactly one. With OpenSSL the file's CAs
-// are added to the system's store. With Schannel they replace it: that
-// backend offers no hook into its store, only a CA file of its own.
+// How the system's CAs and the configured CA file reach libcurl depends on
+// its TLS backend, one source file each; the build picks exactly one. With
+// OpenSSL the system's store is the one the platform finds (libcurl is told
+// no place of its own), and the file's CAs are added to it. With Schannel the
+// system's store is Windows' own, and the file's CAs replace it: that backend
+// offers no hook into its store, only a CA file of its own.
 
 #include <curl/curl.h>
 
@@ -15,6 +17,13 @@ struct CaFile {
   const std::string& path;
   bool unreadable = false;  // set during the transfer when no certificate loaded
 };
+
+// Sets a new handle to trust the system's store.
+CURLcode TrustSystemStore(CURL* easy);
+
+// After a failed transfer: why the system's store took no part, when it
+// could not be found and that may be the cause; "" otherwise.
+std::string SystemStoreFault(CURLcode result);
 
 // Sets `easy` to trust `ca`; `ca` must outlive the transfer.
 CURLcode TrustCaFile(CURL* easy, CaFile& ca);

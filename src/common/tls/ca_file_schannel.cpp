@@ -2,6 +2,14 @@
 
 namespace common::tls {
 
+CURLcode TrustSystemStore(CURL*) {
+  return CURLE_OK;
+}
+
+std::string SystemStoreFault(CURLcode) {
+  return "";
+}
+
 // Schannel reads the file when it verifies the peer, and then trusts only the
 // CAs in it.
 CURLcode TrustCaFile(CURL* easy, CaFile& ca) {

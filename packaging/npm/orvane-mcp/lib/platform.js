@@ -10,7 +10,8 @@ const builds = {
 };
 
 const sourceBuild =
-  'build it from source (see "Build from source" in the README) and start that binary instead';
+  'build it from source (see "Build from source" in the README) and name that binary in ' +
+  'ORVANE_MCP_BINARY';
 
 // The package and the binary's path inside it, or null when there is no build.
 function buildFor(platform, arch) {
