@@ -127,8 +127,8 @@ TEST_F(CommandLine, CheckPassesOnAWorkingSetupAndLeavesATokenCached) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   const std::vector<std::string> names = {
-      "config file:",     "banner:",     "application:",  "open API address:", "CA store:",
-      "token cache key:", "SOURCE_DIR:", "access token:", "get_user_info:"};
+      "config file:", "banner:",          "results view:", "application:",  "open API address:",
+      "CA store:",    "token cache key:", "SOURCE_DIR:",   "access token:", "get_user_info:"};
   ASSERT_EQ(lines.size(), names.size()) << run.out;
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(lines[i].rfind("ok  ", 0), 0u) << lines[i];
@@ -219,6 +219,14 @@ TEST_F(CommandLine, CheckNamesEachFaultAndHowToFixIt) {
        {{"ORVANE_CONFIG", host_number}, {"OPENAPI_HOST", std::nullopt}},
        "FAIL  config file:",
        "setting openapi.host (variable OPENAPI_HOST) must be a string, not an integer (line 1)"},
+      {"view mode unknown",
+       {{"UI_MODE", "always"}},
+       "FAIL  results view:",
+       R"(ui.mode must be "auto", "on" or "off", not "always")"},
+      {"media domain with a path",
+       {{"UI_MEDIA_DOMAINS", "https://cdn.example.com/media"}},
+       "FAIL  results view:",
+       "not an origin such as https://media.example.com"},
       {"no secret", {{"APP_SECRET", std::nullopt}}, "FAIL  application:", "APP_SECRET not set"},
       {"no id or secret",
        {{"APP_ID", std::nullopt}, {"APP_SECRET", std::nullopt}},
