@@ -250,4 +250,5 @@ test('the view takes the host theme and colours and tells the host its size', as
   const height = await frame.evaluate(() => Math.ceil(document.documentElement.getBoundingClientRect().height));
   await page.waitForFunction((h) => window.hostLog.some((entry) => entry.size === h), height);
   assert.equal(await page.evaluate(() => document.querySelector('#view').style.height), `${height}px`);
+  await shoot('voices-dark');
 });
