@@ -49,6 +49,7 @@ function routes(speechSeconds) {
         { key: '2', start_time: Math.round(ms / 2), end_time: ms, subtitle: '这是第二句。', keywords: [] },
       ],
     })],
+    ['POST', '/open/v1/create_audio_task', ok({ task_id: 'task-1' })],
     ['GET', '/open/v1/list_common_audio', ok({
       list: [
         { id: 'v1', grade: 1, name: '晓晓 <b>加粗</b>', gender: 'female', lang: 'zh-CN',
@@ -167,6 +168,16 @@ test('speech plays and the line being spoken is highlighted', async () => {
   await frame.waitForSelector('ol.subs button[aria-current="true"]');
   await frame.evaluate(() => document.querySelector('audio').pause());
   await shoot('speech');
+});
+
+test('a speech task just started is followed until its audio can play', async () => {
+  const started = await server.call('create_audio_task', {
+    audio_man: 'v1', speed: 1, text: { text: '你好，欢迎使用。这是第二句。' },
+  });
+  const frame = await mount('create_audio_task', {}, started);
+  await ready(frame, '[data-face="speech"][data-state="done"] audio');
+  assert.deepEqual((await calls()).map((entry) => [entry.call, entry.args]),
+    [['get_audio_task_state', { task_id: 'task-1' }]]);
 });
 
 test('voices list their facts as text and play their audition on a key press', async () => {
