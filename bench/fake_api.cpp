@@ -1,6 +1,8 @@
 // A small fake of the open API for the benchmark: HTTP and HTTPS listeners on
 // 127.0.0.1 with ephemeral ports. It hands out one fixed token and answers
-// GET /open/v1/user_info for that token. Prints its two base URLs as one JSON
+// GET /open/v1/user_info for that token, and GET /open/v1/video with a video
+// that is never done (for the wait's poll, bench/wait_poll.sh; one line on
+// standard error per such request). Prints its two base URLs as one JSON
 // line, then serves until its standard input closes.
 //
 //   fake_api CERT.pem KEY.pem
@@ -36,6 +38,12 @@ void Route(httplib::Server& server) {
     res.set_content(
         R"({"code":0,"msg":"ok","data":{"name":"bench user","id":"u-1","custom_person_nums":1,)"
         R"("custom_person_limit":10,"video_create_seconds":30,"video_create_limit":3600}})",
+        "application/json");
+  });
+  server.Get("/open/v1/video", [](const httplib::Request&, httplib::Response& res) {
+    std::fprintf(stderr, "video\n");
+    res.set_content(
+        R"({"code":0,"msg":"ok","data":{"id":"v-1","status":1,"progress":40,"video_url":""}})",
         "application/json");
   });
 }

@@ -170,6 +170,8 @@ std::string Lookup(const std::string& dotted_key) {
   // silently blank a value the file provides.
   if (std::string value = platform::GetEnv(EnvNameFor(dotted_key).c_str()); !value.empty())
     return value;
+  // Most hosts pass settings in the environment alone: no file to walk.
+  if (g_store.empty()) return {};
   if (auto value = g_store.at_path(dotted_key).value<std::string>()) return *value;
   return {};
 }

@@ -36,6 +36,7 @@ inline constexpr std::array kSettingKinds = {
     SettingKind{"token_cache.key", Kind::kText},
     SettingKind{"mcp.eras", Kind::kText},
     SettingKind{"mcp.banner", Kind::kText},
+    SettingKind{"tools.extras", Kind::kText},
     SettingKind{"ui.mode", Kind::kText},
     SettingKind{"ui.media_domains", Kind::kTextOrTextList},
 };

@@ -12,6 +12,7 @@ namespace mcp {
 namespace jsonrpc {
 struct PlainRequest;
 }
+struct LongCall;
 
 // A request's params, taken apart once, the same whichever reader read the
 // line: the members that carry a request's weight in their own places, the
@@ -46,6 +47,9 @@ struct Incoming {
   RequestParams params;
   Era era = Era::kLegacy;
   std::string line;  // storage the answer line is written into, taken over from the last
+  // Where a tools/call that must run off the reading loop is put instead of
+  // being run; null when the caller runs every call in line.
+  std::optional<LongCall>* deferred = nullptr;
 };
 
 // What a line gets: one line to write, or nothing.

@@ -2,6 +2,7 @@
 #include "mcp/json_rpc.hpp"
 #include "mcp/json_text.hpp"
 #include "mcp/logging_levels.hpp"
+#include "mcp/long_call.hpp"
 #include "mcp/request_shape.hpp"
 #include "mcp/server_core.hpp"
 
@@ -32,6 +33,29 @@ std::string ToolResultText(const CallToolResult& result) {
   if (result.is_error) out += R"(,"isError":true)";
   out += '}';
   return out;
+}
+
+// The call as one that runs off the reading loop; it answers like one run
+// in line, unless it was cancelled.
+LongCall Deferred(ServerCore& core, Incoming& request, CallToolRequest call) {
+  LongCall deferred;
+  deferred.id_text = std::string(request.id_text);
+  deferred.id = Json::parse(request.id_text, nullptr, false);
+  deferred.progress_token = ProgressTokenOf(call.meta);
+  deferred.tools = &core.tools;
+  deferred.run = [&core, call = std::move(call), era = request.era,
+                  id_text = deferred.id_text](CallControl& control) mutable -> Answer {
+    if (control.Interrupted() == Interruption::kCancelled) return std::nullopt;
+    call.control = &control;
+    const ToolResponse response = core.tools.Call(std::move(call));
+    if (control.Interrupted() == Interruption::kCancelled) return std::nullopt;
+    Incoming answered;
+    answered.id_text = id_text;
+    answered.era = era;
+    if (!response) return ErrorAnswer(answered, jsonrpc::kInternalError, response.error());
+    return ResultAnswer(core, answered, ToolResultText(response.value()));
+  };
+  return deferred;
 }
 
 }  // namespace
@@ -122,9 +146,16 @@ Answer ListTools(ServerCore& core, Incoming& request) {
 
 Answer CallTool(ServerCore& core, Incoming& request) {
   CallToolRequest call = ToolCallOf(request);
-  if (!core.tools.Has(call.name)) {
+  const Tool* tool = core.tools.Find(call.name);
+  if (tool == nullptr) {
     return ErrorAnswer(request, jsonrpc::kInvalidParams,
                        "tool '" + call.name + "' not found: tool not found");
+  }
+  // The modern era must leave a cancelled call unanswered, so the loop has to
+  // go on reading while any call runs; in the legacy era only long ones do.
+  if (request.deferred != nullptr && (request.era == Era::kModern || tool->long_running)) {
+    *request.deferred = Deferred(core, request, std::move(call));
+    return std::nullopt;
   }
   const ToolResponse response = core.tools.Call(std::move(call));
   if (!response) return ErrorAnswer(request, jsonrpc::kInternalError, response.error());

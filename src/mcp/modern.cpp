@@ -128,7 +128,12 @@ Answer Discover(ServerCore& core, Incoming& request) {
     result += core.tools.empty() ? "{}" : R"({"tools":{}})";
   }
   result += R"(,"instructions":)";
-  jsonrpc::AppendJsonString(result, kInstructions);
+  if (core.settings.instructions_addendum.empty()) {
+    jsonrpc::AppendJsonString(result, kInstructions);
+  } else {
+    jsonrpc::AppendJsonString(
+        result, std::string(kInstructions) + " " + core.settings.instructions_addendum);
+  }
   result += '}';
   // Nothing here changes while the process runs.
   return ResultAnswer(core, request, result, Keeping::kPublicHour);

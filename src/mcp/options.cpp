@@ -41,4 +41,9 @@ ServerOption WithAppView(AppView view) {
   return [view = std::move(view)](ServerSettings& settings) { settings.view = view; };
 }
 
+ServerOption WithInstructionsAddendum(std::string text) {
+  return
+      [text = std::move(text)](ServerSettings& settings) { settings.instructions_addendum = text; };
+}
+
 }  // namespace mcp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "mcp/apps.hpp"
@@ -15,6 +16,7 @@ struct ServerSettings {
   bool has_resources = false;
   bool logging = false;
   bool modern_era = true;                  // requests with the 2026-07-28 _meta are served as such
+  std::string instructions_addendum;       // follows server/discover's instructions
   std::vector<ToolMiddleware> middleware;  // first entry is outermost
   AppView view;                            // offered as its mode says
 };
@@ -32,5 +34,8 @@ ServerOption WithToolHandlerMiddleware(ToolMiddleware middleware);
 ServerOption WithModernEra(bool served);
 // The view hosts show for the results of the tools it names.
 ServerOption WithAppView(AppView view);
+// Text that server/discover's instructions end with, for tools the user
+// turned on; empty adds nothing.
+ServerOption WithInstructionsAddendum(std::string text);
 
 }  // namespace mcp

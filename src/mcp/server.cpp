@@ -59,9 +59,9 @@ void FromPlain(Incoming& request, jsonrpc::PlainRequest& plain) {
 }  // namespace
 
 struct Server::Impl : ServerCore {
-  Answer Handle(std::string_view line, std::string spare);
+  Answer Handle(std::string_view line, std::string spare, std::optional<LongCall>* deferred);
   // A line handed over whole, emptied once it is read.
-  Answer HandleOwned(std::string& line);
+  Answer HandleOwned(std::string& line, std::optional<LongCall>* deferred);
   // A line the plain reader refused; `owned`, when given, holds it.
   Answer HandleRead(std::string_view line, Incoming& request, std::string* owned);
   Answer Serve(Incoming& request);
@@ -85,23 +85,25 @@ void ServerCore::SetIdentity(std::string_view name, std::string_view version) {
   }
 }
 
-void Server::AddTool(Tool tool, ToolHandler handler) {
-  impl_->tools.Add(tool, std::move(handler));
+void Server::AddTool(Tool tool, ToolHandler handler, int group) {
+  impl_->tools.Add(tool, std::move(handler), group);
 }
 
-std::optional<std::string> Server::HandleLine(std::string_view line, std::string spare) {
+std::optional<std::string> Server::HandleLine(std::string_view line, std::string spare,
+                                              std::optional<LongCall>* deferred) {
   // Whatever goes wrong inside, the serving loop must get an answer it can
   // write, never an exception.
   try {
-    return impl_->Handle(line, std::move(spare));
+    return impl_->Handle(line, std::move(spare), deferred);
   } catch (...) {
     return NullIdError(jsonrpc::kInternalError, "internal error: " + CurrentFailure());
   }
 }
 
-std::optional<std::string> Server::HandleOwnedLine(std::string line) {
+std::optional<std::string> Server::HandleOwnedLine(std::string line,
+                                                   std::optional<LongCall>* deferred) {
   try {
-    return impl_->HandleOwned(line);
+    return impl_->HandleOwned(line, deferred);
   } catch (...) {
     return NullIdError(jsonrpc::kInternalError, "internal error: " + CurrentFailure());
   }
@@ -119,9 +121,34 @@ std::vector<std::string> Server::Closing() {
   return lines;
 }
 
-Answer Server::Impl::Handle(std::string_view line, std::string spare) {
+Server::LinePeek Server::Peek(std::string_view line) const {
+  LinePeek peek;
+  // Most lines are requests in the plain shape: only their id is read.
+  if (std::optional<jsonrpc::PlainRequest> plain = jsonrpc::ReadPlainRequest(line)) {
+    peek.id = Json::parse(plain->id_text, nullptr, false);
+    if (plain->method == "ping") peek.kind = LinePeek::Kind::kPing;
+    return peek;
+  }
+  std::optional<Json> message = jsonrpc::ReadLine(line);
+  if (!message || !message->is_object()) return peek;
+  peek.id = Member(*message, "id");
+  if (TextMember(*message, "jsonrpc") != "2.0") return peek;
+  const Json& method = Member(*message, "method");
+  if (!method.is_string()) return peek;
+  if (method == "ping" && !peek.id.is_null()) {
+    peek.kind = LinePeek::Kind::kPing;
+  } else if (method == "notifications/cancelled" && peek.id.is_null()) {
+    peek.kind = LinePeek::Kind::kCancellation;
+    peek.cancelled = Member(Member(*message, "params"), "requestId");
+  }
+  return peek;
+}
+
+Answer Server::Impl::Handle(std::string_view line, std::string spare,
+                            std::optional<LongCall>* deferred) {
   Incoming request;
   request.line = std::move(spare);
+  request.deferred = deferred;
   // Pings, tool lists and tool calls in their usual shape are most of what a
   // session sends; they are taken apart without building a document and
   // then go the same road as every other request.
@@ -132,8 +159,9 @@ Answer Server::Impl::Handle(std::string_view line, std::string spare) {
   return HandleRead(line, request, nullptr);
 }
 
-Answer Server::Impl::HandleOwned(std::string& line) {
+Answer Server::Impl::HandleOwned(std::string& line, std::optional<LongCall>* deferred) {
   Incoming request;
+  request.deferred = deferred;
   if (std::optional<jsonrpc::PlainRequest> plain = jsonrpc::ReadPlainRequest(line)) {
     FromPlain(request, *plain);
     DetachedTexts kept;

@@ -1,6 +1,7 @@
 #include <string>
 #include <utility>
 
+#include "mcp/call_desk.hpp"
 #include "mcp/server.hpp"
 #include "platform/platform.hpp"
 
@@ -39,8 +40,10 @@ base::Status WriteLine(std::string& line) {
   return base::Ok{};
 }
 
-// Ends what is still open, then the serving with `outcome`.
-base::Status Finish(Server& server, base::Status outcome) {
+// Ends what is still open, then the serving with `outcome`; a failed write
+// off the reading loop comes first, as it happened first.
+base::Status Finish(Server& server, const CallDesk& desk, base::Status outcome) {
+  if (base::Status written = desk.Failure(); !written) return written;
   for (std::string& line : server.Closing()) {
     if (base::Status written = WriteLine(line); !written) return written;
   }
@@ -50,12 +53,19 @@ base::Status Finish(Server& server, base::Status outcome) {
 }  // namespace
 
 base::Status ServeStdio(Server& server) {
+  CallDesk desk(server, WriteLine);
+  // A stop ends the call in hand early and drops what waits behind it.
+  auto stopped = [&server, &desk] {
+    desk.Stop();
+    return Finish(server, desk, base::Fail(kCanceled));
+  };
   std::string buffer;
-  std::string spare;      // the last answer, written: its storage takes the next one
-  size_t line_start = 0;  // first byte of buffer not yet handled
-  size_t scanned = 0;     // no line feed in [line_start, scanned)
+  std::string spare;                 // the last answer, written: its storage takes the next one
+  size_t line_start = 0;             // first byte of buffer not yet handled
+  size_t scanned = 0;                // no line feed in [line_start, scanned)
+  std::optional<LongCall> deferred;  // a call the last line handed over, once
   for (;;) {
-    if (platform::StopRequested()) return Finish(server, base::Fail(kCanceled));
+    if (platform::StopRequested()) return stopped();
     size_t line_end = buffer.find('\n', scanned);
     if (line_end == std::string::npos) {
       buffer.erase(0, line_start);
@@ -64,26 +74,47 @@ base::Status ServeStdio(Server& server) {
       const base::Result<platform::StdinRead> read = platform::ReadStdin(buffer);
       if (!read) {
         platform::LogLine("Error reading input: " + read.error());
+        desk.Stop();
         return base::Fail(read.error());
       }
       switch (read.value()) {
         case platform::StdinRead::kData:
           continue;
         case platform::StdinRead::kEnded:
-          return Finish(server, base::Ok{});  // an unterminated tail is dropped unhandled
+          // An unterminated tail is dropped unhandled; what was taken is
+          // answered first, unless an answer could not be written.
+          if (base::Status written = desk.Failure(); written) {
+            desk.EndOfInput();
+          } else {
+            desk.Stop();
+          }
+          return Finish(server, desk, base::Ok{});
         case platform::StdinRead::kStopped:
           platform::LogLine(std::string("Error reading input: ") + kCanceled);
-          return Finish(server, base::Fail(kCanceled));
+          return stopped();
       }
       continue;
     }
-    const bool handed_over = line_end - line_start >= kHandedOverLine;
+    const std::string_view line =
+        std::string_view(buffer).substr(line_start, line_end - line_start);
+    if (desk.Busy() && desk.Offer(line)) {
+      line_start = scanned = line_end + 1;
+      if (base::Status written = desk.Failure(); !written) {
+        desk.Stop();
+        return written;
+      }
+      continue;
+    }
+    const bool handed_over = line.size() >= kHandedOverLine;
     std::optional<std::string> answer =
-        handed_over
-            ? server.HandleOwnedLine(TakeLine(buffer, line_start, line_end))
-            : server.HandleLine(std::string_view(buffer).substr(line_start, line_end - line_start),
-                                std::move(spare));
+        handed_over ? server.HandleOwnedLine(TakeLine(buffer, line_start, line_end), &deferred)
+                    : server.HandleLine(line, std::move(spare), &deferred);
     line_start = scanned = handed_over ? 0 : line_end + 1;
+    if (deferred) {
+      desk.Start(std::move(*deferred));
+      deferred.reset();
+      continue;
+    }
     if (!answer) continue;
     if (base::Status written = WriteLine(*answer); !written) return written;
     if (answer->capacity() <= kKeptAnswer) spare = std::move(*answer);

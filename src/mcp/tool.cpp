@@ -48,7 +48,7 @@ void AppendJsonMember(std::string& out, std::string_view key, std::string_view j
   out += ',';
 }
 
-// "name":{"default":…,"description":…,"enum":…,"properties":…,"type":…}
+// "name":{"default":…,"description":…,"enum":…,"maximum":…,"minimum":…,"properties":…,"type":…}
 void AppendParam(std::string& out, const Param& param, bool modern) {
   jsonrpc::AppendJsonString(out, param.name);
   out += ":{";
@@ -59,6 +59,8 @@ void AppendParam(std::string& out, const Param& param, bool modern) {
     out += ',';
   }
   AppendJsonMember(out, R"("enum":)", param.enum_values);
+  AppendJsonMember(out, R"("maximum":)", param.maximum);
+  AppendJsonMember(out, R"("minimum":)", param.minimum);
   // An object always carries its members, even none.
   if (param.type == ParamType::kObject) {
     out += R"("properties":{)";

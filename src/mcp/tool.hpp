@@ -24,6 +24,8 @@ struct Param {
   std::string_view description;    // left out when empty
   std::string_view default_value;  // a JSON value, e.g. 1080 or "both"; left out when empty
   std::string_view enum_values;    // a JSON array; left out when empty
+  std::string_view maximum;        // a JSON number; left out when empty
+  std::string_view minimum;        // a JSON number; left out when empty
   std::string_view properties;     // an object's members without their braces; empty for none
 
   // A copy with one member set; declared before its callers, which clang
@@ -40,6 +42,8 @@ struct Param {
   }
   constexpr Param Default(std::string_view json) const { return With(&Param::default_value, json); }
   constexpr Param Enum(std::string_view json) const { return With(&Param::enum_values, json); }
+  constexpr Param Maximum(std::string_view json) const { return With(&Param::maximum, json); }
+  constexpr Param Minimum(std::string_view json) const { return With(&Param::minimum, json); }
   constexpr Param Properties(std::string_view members) const {
     return With(&Param::properties, members);
   }
@@ -79,6 +83,9 @@ struct Tool {
   // Only the modern list shows these; the legacy list keeps its fixed hints.
   std::string_view title = {};  // left out when empty
   ToolEffect effect = ToolEffect::kUnstated;
+  // Runs off the reading loop in both eras: the server answers pings and
+  // takes cancellations meanwhile, and its handler gets a CallControl.
+  bool long_running = false;
 
   // {"annotations":…,"description":…,"inputSchema":…,"name":…}, members sorted
   // by key at every level; "required" lists the required parameters in

@@ -35,22 +35,44 @@ ToolMiddleware Compose(std::vector<ToolMiddleware> middleware) {
 ToolTable::ToolTable(std::vector<ToolMiddleware> middleware)
     : chain_(Compose(std::move(middleware))) {}
 
-void ToolTable::Add(Tool tool, ToolHandler handler) {
-  entries_.insert_or_assign(std::string(tool.name), Entry{tool, std::move(handler)});
+void ToolTable::Add(Tool tool, ToolHandler handler, int group) {
+  entries_.insert_or_assign(std::string(tool.name), Entry{tool, std::move(handler), group});
+  listed_order_.clear();
   for (bool& current : current_) current = false;
 }
 
+const ToolTable::Entry* ToolTable::ListedAfter(const std::string& after) const {
+  auto named = entries_.find(after);
+  auto it = listed_order_.begin();
+  if (named != entries_.end()) {
+    it = std::find(listed_order_.begin(), listed_order_.end(), &named->second);
+    if (it != listed_order_.end()) ++it;
+  } else {
+    const int first_group = listed_order_.empty() ? 0 : listed_order_.front()->group;
+    it = std::find_if(listed_order_.begin(), listed_order_.end(), [&](const Entry* entry) {
+      return entry->group != first_group || entry->tool.name > after;
+    });
+  }
+  return it == listed_order_.end() ? nullptr : *it;
+}
+
 void ToolTable::Build(Era era, const AppView* view) {
+  if (listed_order_.empty()) {
+    for (auto& [name, entry] : entries_) listed_order_.push_back(&entry);
+    std::stable_sort(listed_order_.begin(), listed_order_.end(),
+                     [](const Entry* a, const Entry* b) { return a->group < b->group; });
+  }
   const int form = FormOf(era, view);
   std::string& whole = listed_[form].whole;
   whole = kListHead;
   const std::string meta = view != nullptr ? AppToolMeta(*view) : std::string();
-  for (auto& [name, entry] : entries_) {
+  for (Entry* listed : listed_order_) {
+    Entry& entry = *listed;
     if (whole.size() > kListHead.size()) whole += ',';
     entry.listed_at[form] = whole.size();
     whole += entry.tool.Listed(era);
     if (view != nullptr &&
-        std::find(view->tools.begin(), view->tools.end(), name) != view->tools.end()) {
+        std::find(view->tools.begin(), view->tools.end(), entry.tool.name) != view->tools.end()) {
       whole.back() = ',';  // the definition's closing brace, after the view's member
       whole += meta;
       whole += '}';
@@ -66,11 +88,10 @@ std::string_view ToolTable::List(Era era, const AppView* view, bool whole,
   if (!current_[form]) Build(era, view);
   Listing& listing = listed_[form];
   if (whole) return listing.whole;
-  auto first = entries_.upper_bound(after);
+  const Entry* first = ListedAfter(after);
   listing.page = kListHead;
-  listing.page += first == entries_.end()
-                      ? kListTail
-                      : std::string_view(listing.whole).substr(first->second.listed_at[form]);
+  listing.page +=
+      first == nullptr ? kListTail : std::string_view(listing.whole).substr(first->listed_at[form]);
   return listing.page;
 }
 

@@ -12,6 +12,8 @@
 
 namespace mcp {
 
+class CallControl;
+
 using Json = nlohmann::json;                 // object members in ascending byte order
 using OrderedJson = nlohmann::ordered_json;  // object members in insertion order
 
@@ -22,6 +24,9 @@ struct CallToolRequest {
   std::optional<Json> arguments;  // an object; absent when the client sent none or null.
                                   // Every number in it is held as a double.
   Json meta;                      // params._meta, null when absent
+  // Set for a call that runs off the reading loop (see mcp::CallControl);
+  // null for one that runs in line, which nothing interrupts.
+  CallControl* control = nullptr;
 };
 
 struct TextContent {

@@ -59,6 +59,10 @@ enum class StdinRead {
 // Waits for bytes on standard input or a stop signal, whichever comes first;
 // appends what one read returned to `buffer`. Fails with the system's text.
 base::Result<StdinRead> ReadStdin(std::string& buffer);
+// Makes the ReadStdin in progress, or the next one, report kEnded, from any
+// thread; what the input still holds is never read. For a serving loop that
+// must end because another thread could not write an answer.
+void InterruptStdinRead();
 
 // What tells one version of a file from another: a replacement changes the
 // identity, a rewrite in place the size or a change time.

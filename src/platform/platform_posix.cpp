@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -69,6 +70,8 @@ std::mutex& StreamMutex() {
 
 std::atomic<bool> g_stop{false};
 int g_null_input = -1;
+pthread_t g_reader;  // the thread that installed the stop signals, which reads
+bool g_reader_known = false;
 
 // The npm launcher that started this server and passes its stop signals on;
 // 0 when there is none. A signal sent to the whole process group (Ctrl-C in a
@@ -106,6 +109,10 @@ extern "C" void OnStopSignal(int signal_number, siginfo_t* info, void*) {
   if (g_null_input >= 0) ::dup2(g_null_input, STDIN_FILENO);
   errno = saved;
 }
+
+// Only interrupts a blocked read (no SA_RESTART): the reader then finds the
+// null device under standard input.
+extern "C" void OnWakeReader(int) {}
 
 // Started by the launcher, which names itself in ORVANE_MCP_LAUNCHER_PID:
 // the server is to end with it, or a launcher killed outright would leave the
@@ -185,6 +192,8 @@ void InstallStopSignals() {
   action.sa_flags = SA_RESTART | SA_SIGINFO;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+  g_reader = ::pthread_self();
+  g_reader_known = true;
   // A closed standard output must surface as a failed write, not kill the process.
   ::signal(SIGPIPE, SIG_IGN);
 }
@@ -211,6 +220,19 @@ base::Result<StdinRead> ReadStdin(std::string& buffer) {
     buffer.append(chunk, static_cast<size_t>(n));
     return StdinRead::kData;
   }
+}
+
+void InterruptStdinRead() {
+  if (g_null_input < 0) g_null_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (g_null_input >= 0) ::dup2(g_null_input, STDIN_FILENO);
+  // SIGURG is ignored by default and never sent to a process whose input is
+  // no socket it asked for: a safe way to wake the reading thread.
+  struct sigaction wake {};
+  wake.sa_handler = OnWakeReader;
+  sigemptyset(&wake.sa_mask);
+  ::sigaction(SIGURG, &wake, nullptr);
+  if (g_reader_known && !::pthread_equal(g_reader, ::pthread_self()))
+    ::pthread_kill(g_reader, SIGURG);
 }
 
 }  // namespace platform

@@ -101,6 +101,7 @@ struct InputState {
   std::mutex mutex;
   std::condition_variable changed;
   bool stop = false;
+  bool interrupted = false;  // InterruptStdinRead: the input counts as ended
   bool reader_started = false;
   std::string pending;  // read but not yet handed out
   bool ended = false;
@@ -241,9 +242,11 @@ base::Result<StdinRead> ReadStdin(std::string& buffer) {
     in.reader_started = true;
     std::thread(ReaderLoop).detach();
   }
-  in.changed.wait(lock,
-                  [&] { return in.stop || !in.pending.empty() || in.ended || !in.error.empty(); });
+  in.changed.wait(lock, [&] {
+    return in.stop || in.interrupted || !in.pending.empty() || in.ended || !in.error.empty();
+  });
   if (in.stop) return StdinRead::kStopped;
+  if (in.interrupted) return StdinRead::kEnded;
   if (!in.pending.empty()) {
     buffer.append(in.pending);
     in.pending.clear();
@@ -252,6 +255,15 @@ base::Result<StdinRead> ReadStdin(std::string& buffer) {
   }
   if (!in.error.empty()) return base::Fail(in.error);
   return StdinRead::kEnded;
+}
+
+void InterruptStdinRead() {
+  InputState& in = Input();
+  {
+    std::lock_guard<std::mutex> lock(in.mutex);
+    in.interrupted = true;
+  }
+  in.changed.notify_all();
 }
 
 }  // namespace platform

@@ -9,6 +9,18 @@
 #include "server/view.hpp"
 
 namespace server {
+namespace {
+
+// What server/discover adds to its instructions when the extra tools are on.
+constexpr const char* kExtrasInstructions =
+    "wait_for_audio_task, wait_for_customised_audio, wait_for_customised_person and "
+    "wait_for_video follow a job for you instead: each polls its state tool (at once, then "
+    "every 2 to 10 seconds) until the job has finished or failed or timeout_seconds (default "
+    "50, at most 900) have passed, sends notifications/progress when the request carries a "
+    "progressToken, and returns the last state; call it again to keep waiting. A cancelled "
+    "wait stops at once.";
+
+}  // namespace
 
 base::Result<bool> ModernEraWanted() {
   const std::string eras = config::Lookup(kErasKey);
@@ -18,7 +30,16 @@ base::Result<bool> ModernEraWanted() {
                     "\"");
 }
 
-mcp::Server NewServer(const tools::ToolEntries& extra_tools, bool modern_era, mcp::AppView view) {
+base::Result<bool> ExtrasWanted() {
+  const std::string extras = config::Lookup(kExtrasKey);
+  // A bundle's toggle hands its value over as "true" or "false".
+  if (extras.empty() || extras == "off" || extras == "false") return false;
+  if (extras == "on" || extras == "true") return true;
+  return base::Fail(std::string(kExtrasKey) + " must be \"off\" or \"on\", not \"" + extras + "\"");
+}
+
+mcp::Server NewServer(const tools::ToolEntries& extra_tools, bool modern_era, bool extras,
+                      mcp::AppView view) {
   // Tool-call middleware, outermost first: recovery turns whatever escapes
   // the rest into an error answer, then the access token is put into the
   // call context for the tool's own handler.
@@ -29,12 +50,19 @@ mcp::Server NewServer(const tools::ToolEntries& extra_tools, bool modern_era, mc
                          mcp::WithRecovery(),
                          mcp::WithToolHandlerMiddleware(middleware::AccessTokenMiddleware),
                          mcp::WithModernEra(modern_era),
+                         mcp::WithInstructionsAddendum(extras ? kExtrasInstructions : ""),
                          mcp::WithAppView(std::move(view)),
                      });
   for (const tools::ToolRow* row : tools::AllRows()) {
     server.AddTool(row->tool, tools::HandlerOf(*row));
   }
   for (const tools::ToolEntry& entry : extra_tools) server.AddTool(entry.tool, entry.handler);
+  // The extra tools come after the 23 in both lists, whatever their names.
+  if (extras) {
+    for (const tools::ToolRow* row : tools::ExtraRows()) {
+      server.AddTool(row->tool, tools::HandlerOf(*row), 1);
+    }
+  }
   return server;
 }
 
@@ -49,12 +77,18 @@ int ServeOnStdio(const tools::ToolEntries& extra_tools) {
     platform::LogLine(modern_era.error());
     return 1;
   }
+  const base::Result<bool> extras = ExtrasWanted();
+  if (!extras) {
+    platform::LogLine(extras.error());
+    return 1;
+  }
   base::Result<mcp::AppView> view = ResultsView();
   if (!view) {
     platform::LogLine(view.error());
     return 1;
   }
-  mcp::Server server = NewServer(extra_tools, modern_era.value(), std::move(view).value());
+  mcp::Server server =
+      NewServer(extra_tools, modern_era.value(), extras.value(), std::move(view).value());
   // Before the banner: a client may stop us as soon as it has seen it.
   platform::InstallStopSignals();
   // With their stream gone neither line has anywhere else to go; the

@@ -243,6 +243,26 @@ bool CheckSourceDir(Report& report) {
   return false;
 }
 
+// The setting as the start-up reads it: a value it refuses fails here too.
+bool CheckExtras(Report& report) {
+  const base::Result<bool> extras = ExtrasWanted();
+  if (!extras) {
+    report.Fail("tools extras", extras.error() + "; set TOOLS_EXTRAS or tools.extras to on or off");
+    return false;
+  }
+  if (!extras.value()) {
+    report.Ok("tools extras", "off: the 23 tools only");
+    return true;
+  }
+  std::string names;
+  for (const tools::ToolRow* row : tools::ExtraRows()) {
+    names += names.empty() ? "" : ", ";
+    names += row->tool.name;
+  }
+  report.Ok("tools extras", "on: " + names);
+  return true;
+}
+
 // One "tools/call" through the assembled server, as a client's would go.
 struct ToolOutcome {
   bool is_error = true;
@@ -333,6 +353,7 @@ int RunChecks(std::ostream& out) {
   ready = CheckCaFile(report) && ready;
   ready = CheckCacheKey(report) && ready;
   ready = CheckSourceDir(report) && ready;
+  ready = CheckExtras(report) && ready;
   if (!ready) {
     report.Skip("access token", "fix the settings above first");
     report.Skip("get_user_info", "fix the settings above first");

@@ -43,6 +43,9 @@ constexpr const char* kSettings =
     "  openapi.ca_file  OPENAPI_CA_FILE  optional PEM bundle of extra trusted CAs\n"
     "  mcp.banner       MCP_BANNER       where the start-up line goes: stdout (default)\n"
     "                                    or stderr, leaving stdout to MCP messages\n"
+    "  tools.extras     TOOLS_EXTRAS     off (default) or on: adds wait_for_audio_task,\n"
+    "                                    wait_for_video, wait_for_customised_audio and\n"
+    "                                    wait_for_customised_person, which wait for a job\n"
     "  ui.mode          UI_MODE          who gets the results view: auto (hosts that\n"
     "                                    declare it), on or off\n"
     "  ui.media_domains UI_MEDIA_DOMAINS origins the view plays media from (https:)\n";

@@ -1,6 +1,8 @@
+#include <optional>
 #include <utility>
 
 #include "config/config.hpp"
+#include "mcp/call_control.hpp"
 #include "service/client.hpp"
 #include "tools/registry.hpp"
 
@@ -24,7 +26,14 @@ const service::Client& OpenApi() {
 mcp::ToolHandler Calls(const service::Endpoint& endpoint, mcp::Json adds) {
   return [&endpoint, adds = std::move(adds)](const orvane::CallContext& ctx,
                                              const mcp::CallToolRequest& request) {
-    const service::Client& api = OpenApi();
+    const service::Client& shared = OpenApi();
+    // A call the client may cancel gives up its exchange where it stands.
+    std::optional<service::Client> cancellable;
+    if (request.control != nullptr) {
+      cancellable = shared;
+      cancellable->http.cancelled = request.control->CancelledFlag();
+    }
+    const service::Client& api = cancellable ? *cancellable : shared;
     const std::string token = ctx.Value(orvane::keys::kAccessToken);
     // The added members are sent over the arguments where they stand: a copy
     // of the arguments would hold a huge text twice.

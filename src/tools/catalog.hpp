@@ -17,6 +17,13 @@ using mcp::ToolEffect;
 using enum mcp::ToolEffect;
 using namespace service::endpoints;
 
+// A definition whose calls run off the reading loop (see mcp::CallControl):
+// the server answers pings and takes cancellations while one is in hand.
+constexpr mcp::Tool LongRunning(mcp::Tool tool) {
+  tool.long_running = true;
+  return tool;
+}
+
 // The paging parameters of the list tools; the open API names the page size
 // "size" on the stock lists and "page_size" on the others.
 inline constexpr Param kPageAndSize[] = {

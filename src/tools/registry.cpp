@@ -11,6 +11,12 @@ std::vector<const ToolRow*> AllRows() {
   return rows;
 }
 
+std::vector<const ToolRow*> ExtraRows() {
+  std::vector<const ToolRow*> rows;
+  for (const ToolRow& row : WaitTools()) rows.push_back(&row);
+  return rows;
+}
+
 ToolEntries AllTools() {
   ToolEntries entries;
   for (const ToolRow* row : AllRows()) entries.push_back({row->tool, HandlerOf(*row)});

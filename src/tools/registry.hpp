@@ -27,4 +27,8 @@ mcp::ToolHandler HandlerOf(const ToolRow& row);
 // Every row made ready to serve.
 ToolEntries AllTools();
 
+// The rows beside those that the user turns on (tools.extras): each waits
+// for a job of one family to end.
+std::vector<const ToolRow*> ExtraRows();
+
 }  // namespace tools

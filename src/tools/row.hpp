@@ -37,5 +37,7 @@ std::span<const ToolRow> CustomisedAudioManTools();
 std::span<const ToolRow> CustomisedPersonTools();
 std::span<const ToolRow> FileManageTools();
 std::span<const ToolRow> VideoTools();
+// The tools that follow a job until it ends, one per family of JobFamilies().
+std::span<const ToolRow> WaitTools();
 
 }  // namespace tools

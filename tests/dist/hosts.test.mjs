@@ -168,6 +168,10 @@ function unpackBundle(name = 'bundle') {
   return dir;
 }
 
+// The bundle turns the extra tools on by default.
+const waitTools = ['wait_for_audio_task', 'wait_for_customised_audio', 'wait_for_customised_person',
+  'wait_for_video'];
+
 // The bundle library's own host code (getMcpConfigForManifest): the launch
 // block for this platform from the manifest, the form's values and the
 // system folders, or undefined when the form lacks a required value.
@@ -214,7 +218,11 @@ test('the bundle: executable bits kept, started by the bundle library\'s host co
           // What a desktop host's own environment brings: a search path and a home.
           return { ...launch, env: { PATH: process.env.PATH, HOME: home, ...launch.env } };
         },
+        extraTools: waitTools,
       });
+      // The toggle at its default turns the extra tools on; no upload folder chosen.
+      assert.equal(launch.env.TOOLS_EXTRAS, 'true');
+      assert.equal(launch.env.UPLOAD_ROOTS, '');
       assert.equal(launch.env.MCP_BANNER, undefined, 'the banner is the entry\'s to choose');
       const cache = chosen ?? join(home, '.cache/orvane-mcp');
       assert.ok(readdirSync(cache).includes('access_token.json'), `no token cache in ${cache}`);
@@ -260,6 +268,7 @@ test('the bundle on Windows: cmd.exe runs its entry with only the four values, t
         env: { PATH: process.env.PATH, HOME: home, ...wineEnv, ...launch.env },
       };
     },
+    extraTools: waitTools,
   });
   assert.ok(readdirSync(cache).includes('access_token.json'), `no token cache in ${cache}`);
 });

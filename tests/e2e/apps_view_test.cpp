@@ -162,6 +162,15 @@ TEST(AppsView, WhoGetsItByModeEraAndDeclaration) {
   EXPECT_NE(modern_plain.read.find("-32601"), std::string::npos) << modern_plain.read;
 }
 
+// The waits for a video and for speech show their results in it too, once
+// the user has turned them on.
+TEST(AppsView, TheWaitsThatShowMediaNameItWhenTheyAreOn) {
+  const Session got = Converse({{"TOOLS_EXTRAS", "on"}}, false, kDeclares);
+  std::set<std::string> expected = kWithView;
+  expected.insert({"wait_for_audio_task", "wait_for_video"});
+  EXPECT_EQ(ToolsNamingTheView(json::parse(got.list)), expected);
+}
+
 // The view itself: the file of the repository, small, self-contained, with
 // the media origins declared and nothing to connect to.
 TEST(AppsView, ReadGivesTheWholeFileAndItsPolicy) {

@@ -101,7 +101,8 @@ TEST_F(CommandLine, HelpGivesTheUsageAndEverySetting) {
     EXPECT_EQ(run.out.rfind("usage: orvane-mcp", 0), 0u) << run.out;
     for (const char* setting :
          {"APP_ID", "APP_SECRET", "SOURCE_DIR", "ENV", "ORVANE_CONFIG", "OPENAPI_HOST",
-          "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE", "UI_MODE", "UI_MEDIA_DOMAINS", "--check"}) {
+          "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE", "TOOLS_EXTRAS", "wait_for_video", "UI_MODE",
+          "UI_MEDIA_DOMAINS", "--check"}) {
       EXPECT_NE(run.out.find(setting), std::string::npos) << setting;
     }
     EXPECT_EQ(run.err, "");
@@ -127,14 +128,16 @@ TEST_F(CommandLine, CheckPassesOnAWorkingSetupAndLeavesATokenCached) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   const std::vector<std::string> names = {
-      "config file:", "banner:",          "results view:", "application:",  "open API address:",
-      "CA store:",    "token cache key:", "SOURCE_DIR:",   "access token:", "get_user_info:"};
+      "config file:",      "banner:",       "results view:",    "application:",
+      "open API address:", "CA store:",     "token cache key:", "SOURCE_DIR:",
+      "tools extras:",     "access token:", "get_user_info:"};
   ASSERT_EQ(lines.size(), names.size()) << run.out;
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(lines[i].rfind("ok  ", 0), 0u) << lines[i];
     EXPECT_NE(lines[i].find(names[i]), std::string::npos) << lines[i];
   }
   EXPECT_NE(run.out.find("cli-account"), std::string::npos);
+  EXPECT_NE(run.out.find("ok    tools extras: off: the 23 tools only"), std::string::npos);
   ExpectNoSecret(run);
   EXPECT_TRUE(std::filesystem::exists(dir_.path() + "/access_token.json"));
   EXPECT_EQ(api_.RequestsTo("/open/v1/access_token").size(), 1u);
@@ -145,6 +148,13 @@ TEST_F(CommandLine, CheckPassesOnAWorkingSetupAndLeavesATokenCached) {
     names_left.insert(entry.path().filename().string());
   }
   EXPECT_EQ(names_left, (std::set<std::string>{"access_token.json", "access_token.json.lock"}));
+  const Outcome extras = Start({"--check"}, {{"TOOLS_EXTRAS", "on"}});
+  EXPECT_EQ(extras.status, 0) << extras.out;
+  EXPECT_NE(
+      extras.out.find("ok    tools extras: on: wait_for_audio_task, wait_for_customised_audio, "
+                      "wait_for_customised_person, wait_for_video\n"),
+      std::string::npos)
+      << extras.out;
 }
 
 // A SOURCE_DIR named outside ASCII, as a user's folder often is: the check
@@ -274,6 +284,10 @@ TEST_F(CommandLine, CheckNamesEachFaultAndHowToFixIt) {
        {{"OPENAPI_CA_FILE", dir_.path()}},
        "FAIL  CA file:",
        "cannot be read"},
+      {"extras neither on nor off",
+       {{"TOOLS_EXTRAS", "1"}},
+       "FAIL  tools extras:",
+       "tools.extras must be \"off\" or \"on\", not \"1\"; set TOOLS_EXTRAS"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -122,10 +122,11 @@ TEST_F(Protocol, ToolsListPagesByBase64Cursor) {
   };
 
   std::vector<std::string> all = names_after(std::nullopt);
-  EXPECT_EQ(all.size(), tools::AllRows().size() + 4);
+  EXPECT_EQ(all.size(), tools::AllRows().size() + 5);
   EXPECT_TRUE(std::adjacent_find(all.begin(), all.end(), std::greater_equal<>()) == all.end())
       << "not strictly ascending";
-  for (const char* name : {"test_echo", "test_panic", "test_panic_unknown", "test_sleep"}) {
+  for (const char* name :
+       {"test_echo", "test_panic", "test_panic_unknown", "test_sleep", "test_long"}) {
     EXPECT_NE(std::find(all.begin(), all.end(), name), all.end()) << name;
   }
   for (size_t i = 0; i < all.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "mcp/call_control.hpp"
 #include "server/bootstrap.hpp"
 
 namespace {
@@ -54,6 +55,48 @@ tools::ToolEntry Sleep() {
           }};
 }
 
+constexpr mcp::Param kLongParams[] = {
+    mcp::Number("ms").Required(),
+};
+
+constexpr const char* InterruptionName(mcp::Interruption why) {
+  switch (why) {
+    case mcp::Interruption::kNone:
+      return "none";
+    case mcp::Interruption::kInputEnded:
+      return "input ended";
+    case mcp::Interruption::kStopSignal:
+      return "stop signal";
+    case mcp::Interruption::kCancelled:
+      return "cancelled";
+  }
+  return "?";
+}
+
+// Waits `ms` on its control, one progress step per 100 ms, and says what
+// ended the wait.
+tools::ToolEntry Long() {
+  return {mcp::Tool{.name = "test_long",
+                    .description = "Waits off the reading loop, reporting progress.",
+                    .params = kLongParams,
+                    .long_running = true},
+          [](const orvane::CallContext&, const CallToolRequest& request) {
+            const mcp::Json args = request.arguments.value_or(mcp::Json::object());
+            mcp::CallControl* control = request.control;
+            if (control == nullptr) return ToolResponse::Ok(CallToolResult::Text("in line"));
+            const auto start = control->Now();
+            const auto end =
+                start + std::chrono::milliseconds(static_cast<long>(args.value("ms", 0.0)));
+            mcp::Interruption why = mcp::Interruption::kNone;
+            for (int step = 1; why == mcp::Interruption::kNone && control->Now() < end; ++step) {
+              why =
+                  control->WaitUntil(std::min(end, start + step * std::chrono::milliseconds(100)));
+              if (why == mcp::Interruption::kNone) control->Progress(step, 0, "step");
+            }
+            return ToolResponse::Ok(CallToolResult::Text(InterruptionName(why)));
+          }};
+}
+
 }  // namespace
 
 int main() {
@@ -62,5 +105,6 @@ int main() {
       Panic(),
       PanicWithoutStdException(),
       Sleep(),
+      Long(),
   });
 }

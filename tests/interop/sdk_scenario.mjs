@@ -23,6 +23,7 @@ export async function runSession({
   afterConnect = () => {},
   afterList = () => {},
   startAs = (launch) => launch,
+  extraTools = [],
 }) {
   const world = await startWorld(serverEnv);
   const transport = new StdioClientTransport({ ...(await startAs(world.launch)), stderr: 'pipe' });
@@ -35,7 +36,7 @@ export async function runSession({
     afterConnect(client);
 
     const { tools } = await client.listTools();
-    assert.deepEqual(tools.map((tool) => tool.name).sort(), toolNames);
+    assert.deepEqual(tools.map((tool) => tool.name).sort(), [...toolNames, ...extraTools].sort());
     afterList(tools);
 
     const info = await client.callTool({ name: 'get_user_info', arguments: {} });

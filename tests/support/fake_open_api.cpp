@@ -232,7 +232,8 @@ struct FakeOpenApi::Impl {
   std::condition_variable stopping_changed;
   bool stopping = false;
   std::map<std::pair<std::string, std::string>, FakeReply> replies;
-  std::map<std::pair<std::string, std::string>, std::vector<FakeReply>> in_turn;
+  std::map<std::pair<std::string, std::string>, Replier> repliers;
+  std::map<std::pair<std::string, std::string>, std::vector<FakeReply>> in_turn;  // ReplyInTurn's
   std::vector<RecordedRequest> requests;
 
   void Handle(const httplib::Request& request, httplib::Response& response);
@@ -257,13 +258,14 @@ std::optional<FakeReply> FakeOpenApi::Impl::Record(const httplib::Request& reque
   record.body = request.body;
   record.remote_port = request.remote_port;
 
-  std::lock_guard lock(mutex);
-  requests.push_back(std::move(record));
-  if (auto queued = in_turn.find({request.method, request.path}); queued != in_turn.end()) {
-    FakeReply next = queued->second.front();
-    if (queued->second.size() > 1) queued->second.erase(queued->second.begin());
-    return next;
+  std::unique_lock lock(mutex);
+  if (auto by = repliers.find({request.method, request.path}); by != repliers.end()) {
+    Replier replier = by->second;
+    requests.push_back(record);
+    lock.unlock();
+    return replier(record);
   }
+  requests.push_back(std::move(record));
   auto found = replies.find({request.method, request.path});
   if (found == replies.end() && request.method == "HEAD")
     found = replies.find({"GET", request.path});
@@ -418,7 +420,14 @@ std::string FakeOpenApi::CaFile() const {
 
 void FakeOpenApi::Reply(const std::string& method, const std::string& path, FakeReply reply) {
   std::lock_guard lock(impl_->mutex);
+  impl_->repliers.erase({method, path});
   impl_->replies[{method, path}] = std::move(reply);
+}
+
+void FakeOpenApi::ReplyBy(const std::string& method, const std::string& path, Replier replier) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->replies.erase({method, path});
+  impl_->repliers[{method, path}] = std::move(replier);
 }
 
 void FakeOpenApi::ReplyToken(const std::string& token, long long expire_in) {
@@ -430,8 +439,22 @@ void FakeOpenApi::ReplyToken(const std::string& token, long long expire_in) {
 }
 
 void FakeOpenApi::ReplyInTurn(const std::string& method, const std::string& path, FakeReply reply) {
-  std::lock_guard lock(impl_->mutex);
-  impl_->in_turn[{method, path}].push_back(std::move(reply));
+  bool first = false;
+  {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<FakeReply>& queue = impl_->in_turn[{method, path}];
+    first = queue.empty();
+    queue.push_back(std::move(reply));
+  }
+  if (!first) return;
+  Impl* impl = impl_.get();
+  ReplyBy(method, path, [impl, route = std::make_pair(method, path)](const RecordedRequest&) {
+    std::lock_guard lock(impl->mutex);
+    std::vector<FakeReply>& queue = impl->in_turn[route];
+    FakeReply next = queue.front();
+    if (queue.size() > 1) queue.erase(queue.begin());
+    return next;
+  });
 }
 
 void FakeOpenApi::ServeFiles(const std::string& prefix, const std::string& directory) {

@@ -74,8 +74,12 @@ class FakeOpenApi {
   [[nodiscard]] std::string CaFile() const;
 
   void Reply(const std::string& method, const std::string& path, FakeReply reply);
-  // Queues a reply for the route: each request takes the next queued one,
-  // and the last stays for every request after it.
+  // The reply to each request of `method path` made when it comes, from what
+  // was received (see fake_jobs.hpp); replaces a fixed reply of the same path.
+  using Replier = std::function<FakeReply(const RecordedRequest&)>;
+  void ReplyBy(const std::string& method, const std::string& path, Replier replier);
+  // Queues a reply for the route (a replier of its own): each request takes
+  // the next queued one, and the last stays for every request after it.
   void ReplyInTurn(const std::string& method, const std::string& path, FakeReply reply);
   // Serves the files of `directory` under the address prefix `prefix` (e.g.
   // "/media"), ranges included, as a storage host serves media.

@@ -23,6 +23,7 @@ struct Easy::Kept {
   unsigned url_flags = 0;
   Url url;
   bool discard = false;
+  bool progress = false;  // the progress callback is on
 };
 
 namespace {
@@ -161,6 +162,12 @@ void Easy::Configured() {
 
 void Easy::Discard() {
   kept_->discard = true;
+}
+
+bool Easy::SwitchProgress(bool on) {
+  if (kept_->progress == on) return false;
+  kept_->progress = on;
+  return true;
 }
 
 bool Easy::SendHeaderLines(std::string_view lines) {

@@ -61,6 +61,11 @@ class Easy {
   // The handle is freed when the transfer ends instead of being kept.
   void Discard();
 
+  // Records whether this transfer wants libcurl's progress callback; true
+  // when that differs from the last transfer, so that the caller sets
+  // CURLOPT_NOPROGRESS only then.
+  bool SwitchProgress(bool on);
+
   // Sends `lines`, one header line per '\n'-ended line, with this transfer
   // and later ones until other lines are given. libcurl's list is rebuilt
   // only when the lines change. False when memory runs out; the handle then

@@ -116,6 +116,11 @@ struct HopState {
   std::array<char, CURL_ERROR_SIZE> detail{};
 };
 
+// Non-zero ends the transfer: the caller gave up on it.
+int OnTransferProgress(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
 // What every transfer of a handle shares, set once when the handle is new.
 CURLcode ConfigureHandle(CURL* easy) {
   Setter set(easy);
@@ -127,6 +132,7 @@ CURLcode ConfigureHandle(CURL* easy) {
   set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   set(CURLOPT_HEADERFUNCTION, http::OnReplyHeader);
   set(CURLOPT_WRITEFUNCTION, http::OnReplyBody);
+  set(CURLOPT_XFERINFOFUNCTION, OnTransferProgress);
   if (CURLcode failed = set.first_error(); failed != CURLE_OK) return failed;
   return tls::TrustSystemStore(easy);
 }
@@ -147,6 +153,13 @@ CURLcode ConfigureHop(curl::Easy& handle, const HopRequest& hop, const Options& 
   set(CURLOPT_ERRORBUFFER, state.detail.data());
   set(CURLOPT_HEADERDATA, &state.reply);
   set(CURLOPT_WRITEDATA, &state.reply);
+  // libcurl's flag reads "no progress": off only for a transfer that can be given up.
+  if (handle.SwitchProgress(options.cancelled != nullptr)) {
+    set(CURLOPT_NOPROGRESS, options.cancelled == nullptr ? 1L : 0L);
+  }
+  if (options.cancelled != nullptr) {
+    set(CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(options.cancelled));
+  }
   if (!options.extra_ca_file.empty()) {
     if (CURLcode trusted = tls::TrustCaFile(easy, state.extra_ca); trusted != CURLE_OK) {
       return trusted;
@@ -168,6 +181,7 @@ class HopSettings {
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, kNone);
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, kNone);
     curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, kNone);
+    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, kNone);
   }
   HopSettings(const HopSettings&) = delete;
   HopSettings& operator=(const HopSettings&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <map>
@@ -31,6 +32,9 @@ struct Options {
   std::string_view max_reply_bytes_setting;
   // PEM bundle of extra trusted CAs, added to the system store; empty for none.
   std::string extra_ca_file;
+  // When given and true, the exchange is abandoned where it stands (libcurl
+  // looks at least once a second, more often while bytes move).
+  const std::atomic<bool>* cancelled = nullptr;
 };
 
 using HeaderMap = std::map<std::string, std::string>;
