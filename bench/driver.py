@@ -36,6 +36,11 @@ CALL_PARAMS = '{"name":"get_user_info","arguments":{}}'
 MODERN_META = ('"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28",'
                '"io.modelcontextprotocol/clientCapabilities":{}}')
 MODERN_LIST_PARAMS = '{' + MODERN_META + '}'
+# The same request from a host that renders the results view: its tools name it.
+VIEW_LIST_PARAMS = MODERN_LIST_PARAMS.replace(
+    '"clientCapabilities":{}',
+    '"clientCapabilities":{"extensions":{"io.modelcontextprotocol/ui":'
+    '{"mimeTypes":["text/html;profile=mcp-app"]}}}')
 MODERN_CALL_PARAMS = '{"name":"get_user_info","arguments":{},' + MODERN_META + '}'
 
 
@@ -198,6 +203,8 @@ ROWS = [
     ("server CPU per tools/list", "us"),
     ("tools/list round trip, modern", "us"),
     ("server CPU per tools/list, modern", "us"),
+    ("tools/list round trip, modern, view declared", "us"),
+    ("server CPU per tools/list, modern, view declared", "us"),
     ("tools/call round trip, HTTP", "us"),
     ("server CPU per tools/call, HTTP", "us"),
     ("tools/call round trip, HTTP, modern", "us"),
@@ -240,8 +247,12 @@ def session_local(contender, api, args, results):
     results.add("tools/list round trip", contender, rtt)
     results.add("server CPU per tools/list", contender, cpu)
     rtt, cpu = round_trips(server, "tools/list", MODERN_LIST_PARAMS, args.lists, next_id)
+    next_id += args.lists
     results.add("tools/list round trip, modern", contender, rtt)
     results.add("server CPU per tools/list, modern", contender, cpu)
+    rtt, cpu = round_trips(server, "tools/list", VIEW_LIST_PARAMS, args.lists, next_id)
+    results.add("tools/list round trip, modern, view declared", contender, rtt)
+    results.add("server CPU per tools/list, modern, view declared", contender, cpu)
     results.add("peak RSS before any HTTPS", contender, server.peak_kib())
     server.close()
 

@@ -14,4 +14,8 @@ packages=(
 # already have them from elsewhere than Debian; any will do.
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
+# The results view's browser tests (tests/apps): the browser, the tools that
+# make their short video and speech, and a font with Chinese glyphs for the
+# view's texts and its screenshots.
+packages+=(chromium ffmpeg sox espeak-ng fonts-wqy-microhei)
 ensure_packages "${packages[@]}"

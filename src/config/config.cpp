@@ -204,6 +204,40 @@ std::string Lookup(const std::string& dotted_key) {
   return {};
 }
 
+namespace {
+
+std::vector<std::string> SplitList(std::string_view text) {
+  std::vector<std::string> items;
+  std::string item;
+  for (const char c : text) {
+    if (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      if (!item.empty()) items.push_back(std::move(item));
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  if (!item.empty()) items.push_back(std::move(item));
+  return items;
+}
+
+}  // namespace
+
+std::vector<std::string> LookupList(const std::string& dotted_key) {
+  const std::string variable = EnvNameFor(dotted_key);
+  if (std::string value = platform::GetEnv(variable.c_str()); !value.empty())
+    return SplitList(value);
+  const toml::node* node = g_store.at_path(dotted_key).node();
+  if (node == nullptr) return {};
+  if (const auto* text = node->as_string()) return SplitList(text->get());
+  // Load refused any other type: the setting's row says one text or a list.
+  std::vector<std::string> items;
+  if (const auto* array = node->as_array()) {
+    for (const toml::node& item : *array) items.push_back(item.value_or(std::string()));
+  }
+  return items;
+}
+
 std::string OpenApiHost() {
   return Lookup("openapi.host");
 }

@@ -64,6 +64,11 @@ base::Status Load();
 // dots turned into underscores wins over the file. Empty text when unset.
 std::string Lookup(const std::string& dotted_key);
 
+// A list setting (a text-or-text-list row of setting_kinds.hpp): the file's
+// array of texts or its one text, or the environment variable's text, split
+// at commas and white space. Empty when unset.
+std::vector<std::string> LookupList(const std::string& dotted_key);
+
 // The open API base address ("openapi.host"), read anew on every call.
 std::string OpenApiHost();
 

@@ -39,6 +39,8 @@ inline constexpr std::array kSettingKinds = {
     SettingKind{"tools.extras", Kind::kText},
     SettingKind{Settings::kUploadRootsKey, Kind::kTextOrTextList},
     SettingKind{Settings::kUploadMaxBytesKey, Kind::kIntegerOrText},
+    SettingKind{"ui.mode", Kind::kText},
+    SettingKind{"ui.media_domains", Kind::kTextOrTextList},
 };
 
 // The TOML types `kind` takes, in words: "a string or an array of strings".

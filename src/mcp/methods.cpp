@@ -61,6 +61,7 @@ LongCall Deferred(ServerCore& core, Incoming& request, CallToolRequest call) {
 }  // namespace
 
 Answer Initialize(ServerCore& core, Incoming& request) {
+  core.legacy_declares_view = DeclaresApps(Member(request.params.Rest(), "capabilities"));
   // Written member by member, in the order a document would have them.
   std::string result = R"({"protocolVersion":")";
   result += kProtocolVersion;
@@ -69,6 +70,8 @@ Answer Initialize(ServerCore& core, Incoming& request) {
     if (result.back() != '{') result += ',';
     result += text;
   };
+  // A client that gets the view learns that the server speaks its extension.
+  if (ViewOffered(core, request)) member(R"("extensions":{"io.modelcontextprotocol/ui":{}})");
   if (core.settings.logging) member(R"("logging":{})");
   if (core.settings.has_resources) {
     member(R"("resources":{)");
@@ -92,6 +95,9 @@ Answer NoPrompts(ServerCore&, Incoming& request) {
 }
 
 Answer ListResources(ServerCore& core, Incoming& request) {
+  if (ViewOffered(core, request)) {
+    return ResultAnswer(core, request, AppResourceList(core.settings.view));
+  }
   return ResultAnswer(core, request, R"({"resources":[]})");
 }
 
@@ -99,7 +105,12 @@ Answer ListResourceTemplates(ServerCore& core, Incoming& request) {
   return ResultAnswer(core, request, R"({"resourceTemplates":[]})");
 }
 
-Answer ReadResource(ServerCore&, Incoming& request) {
+Answer ReadResource(ServerCore& core, Incoming& request) {
+  if (ViewOffered(core, request) &&
+      TextMember(request.params.Rest(), "uri") == core.settings.view.uri) {
+    if (core.view_read.empty()) core.view_read = AppResourceRead(core.settings.view);
+    return ResultAnswer(core, request, core.view_read);
+  }
   return ErrorAnswer(request, jsonrpc::kResourceNotFound,
                      "handler not found for resource URI '" +
                          TextMember(request.params.Rest(), "uri") + "': resource not found");
@@ -122,12 +133,14 @@ Answer SetLevel(ServerCore& core, Incoming& request) {
 
 Answer ListTools(ServerCore& core, Incoming& request) {
   const std::string cursor = TextMember(request.params.Rest(), "cursor");
+  const AppView* view = ViewOffered(core, request) ? &core.settings.view : nullptr;
   if (cursor.empty()) {
-    return ResultAnswer(core, request, core.tools.List(request.era, true), Keeping::kPublicHour);
+    return ResultAnswer(core, request, core.tools.List(request.era, view, true),
+                        Keeping::kPublicHour);
   }
   base::Result<std::string> after = DecodeBase64(cursor);
   if (!after) return ErrorAnswer(request, jsonrpc::kInvalidParams, after.error());
-  return ResultAnswer(core, request, core.tools.List(request.era, false, after.value()),
+  return ResultAnswer(core, request, core.tools.List(request.era, view, false, after.value()),
                       Keeping::kPublicHour);
 }
 

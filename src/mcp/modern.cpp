@@ -53,6 +53,13 @@ std::string UnsupportedVersion(Incoming& request, const Json& requested) {
                      data);
 }
 
+std::string NoSuchMethod(Incoming& request) {
+  std::string message = "Method ";
+  message += request.method;
+  message += " not found";
+  return ErrorAnswer(request, jsonrpc::kMethodNotFound, message);
+}
+
 }  // namespace
 
 bool IsModern(const Incoming& request) {
@@ -96,11 +103,30 @@ base::Status CheckModernMeta(Incoming& request) {
   return base::Ok{};
 }
 
+bool ViewOffered(const ServerCore& core, const Incoming& request) {
+  switch (core.settings.view.mode) {
+    case AppView::Mode::kOff:
+      return false;
+    case AppView::Mode::kOn:
+      return true;
+    case AppView::Mode::kAuto:
+      break;
+  }
+  if (request.era != Era::kModern) return core.legacy_declares_view;
+  return DeclaresApps(Member(request.params.Meta(), kCapabilitiesKey));
+}
+
 Answer Discover(ServerCore& core, Incoming& request) {
   std::string result = R"({"supportedVersions":[")";
   result += kModernVersion;
   result += R"("],"capabilities":)";
-  result += core.tools.empty() ? "{}" : R"({"tools":{}})";
+  if (ViewOffered(core, request)) {
+    // The view is read as a resource, so a client that gets it learns both.
+    result += R"({"extensions":{"io.modelcontextprotocol/ui":{}},"resources":{})";
+    result += core.tools.empty() ? "}" : R"(,"tools":{}})";
+  } else {
+    result += core.tools.empty() ? "{}" : R"({"tools":{}})";
+  }
   result += R"(,"instructions":)";
   if (core.settings.instructions_addendum.empty()) {
     jsonrpc::AppendJsonString(result, kInstructions);
@@ -111,6 +137,17 @@ Answer Discover(ServerCore& core, Incoming& request) {
   result += '}';
   // Nothing here changes while the process runs.
   return ResultAnswer(core, request, result, Keeping::kPublicHour);
+}
+
+// Elsewhere the modern era has no resources, as before the view.
+Answer ModernListResources(ServerCore& core, Incoming& request) {
+  if (!ViewOffered(core, request)) return NoSuchMethod(request);
+  return ListResources(core, request);
+}
+
+Answer ModernReadResource(ServerCore& core, Incoming& request) {
+  if (!ViewOffered(core, request)) return NoSuchMethod(request);
+  return ReadResource(core, request);
 }
 
 // This server's lists never change, so a subscription is acknowledged with

@@ -37,6 +37,10 @@ ServerOption WithModernEra(bool served) {
   return [served](ServerSettings& settings) { settings.modern_era = served; };
 }
 
+ServerOption WithAppView(AppView view) {
+  return [view = std::move(view)](ServerSettings& settings) { settings.view = view; };
+}
+
 ServerOption WithInstructionsAddendum(std::string text) {
   return
       [text = std::move(text)](ServerSettings& settings) { settings.instructions_addendum = text; };

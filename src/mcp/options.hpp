@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "mcp/apps.hpp"
 #include "mcp/types.hpp"
 
 namespace mcp {
@@ -17,6 +18,7 @@ struct ServerSettings {
   bool modern_era = true;                  // requests with the 2026-07-28 _meta are served as such
   std::string instructions_addendum;       // follows server/discover's instructions
   std::vector<ToolMiddleware> middleware;  // first entry is outermost
+  AppView view;                            // offered as its mode says
 };
 using ServerOption = std::function<void(ServerSettings&)>;
 
@@ -30,6 +32,8 @@ ServerOption WithToolHandlerMiddleware(ToolMiddleware middleware);
 // default); without it every request is served as the legacy era does, for
 // hosts that misbehave once a server answers their modern probe.
 ServerOption WithModernEra(bool served);
+// The view hosts show for the results of the tools it names.
+ServerOption WithAppView(AppView view);
 // Text that server/discover's instructions end with, for tools the user
 // turned on; empty adds nothing.
 ServerOption WithInstructionsAddendum(std::string text);

@@ -23,6 +23,9 @@ struct ServerCore {
   std::string modern_members[2];
   // subscriptions/listen requests in hand: the id read and as written.
   std::vector<std::pair<Json, std::string>> listening;
+  // Whether the legacy client's initialize declared the view's extension.
+  bool legacy_declares_view = false;
+  std::string view_read;  // the view's resources/read result, written at its first read
 
   void SetIdentity(std::string_view name, std::string_view version);
   std::string_view ModernMembers(Keeping keeping) const {
@@ -34,6 +37,10 @@ struct ServerCore {
 // notification goes to its row too, and gets no answer unless its params
 // are unreadable. A modern request's _meta is checked first.
 Answer Dispatch(ServerCore& core, Incoming& request);
+
+// Whether `request` gets the view: by the mode alone, or by what its client
+// declared (legacy: at initialize; modern: in the request's own _meta).
+bool ViewOffered(const ServerCore& core, const Incoming& request);
 
 // Per-method answers, one road each (methods.cpp, modern.cpp).
 Answer Initialize(ServerCore& core, Incoming& request);
@@ -47,6 +54,9 @@ Answer ListTools(ServerCore& core, Incoming& request);
 Answer CallTool(ServerCore& core, Incoming& request);
 Answer Discover(ServerCore& core, Incoming& request);
 Answer Listen(ServerCore& core, Incoming& request);
+// The modern era's resources: the view's, for a request that gets it.
+Answer ModernListResources(ServerCore& core, Incoming& request);
+Answer ModernReadResource(ServerCore& core, Incoming& request);
 // Notifications (methods.cpp, modern.cpp).
 Answer Ignored(ServerCore& core, Incoming& notice);
 Answer Cancelled(ServerCore& core, Incoming& notice);

@@ -38,7 +38,7 @@ ToolTable::ToolTable(std::vector<ToolMiddleware> middleware)
 void ToolTable::Add(Tool tool, ToolHandler handler, int group) {
   entries_.insert_or_assign(std::string(tool.name), Entry{tool, std::move(handler), group});
   listed_order_.clear();
-  current_[0] = current_[1] = false;
+  for (bool& current : current_) current = false;
 }
 
 const ToolTable::Entry* ToolTable::ListedAfter(const std::string& after) const {
@@ -56,35 +56,42 @@ const ToolTable::Entry* ToolTable::ListedAfter(const std::string& after) const {
   return it == listed_order_.end() ? nullptr : *it;
 }
 
-void ToolTable::Build(Era era) {
+void ToolTable::Build(Era era, const AppView* view) {
   if (listed_order_.empty()) {
     for (auto& [name, entry] : entries_) listed_order_.push_back(&entry);
     std::stable_sort(listed_order_.begin(), listed_order_.end(),
                      [](const Entry* a, const Entry* b) { return a->group < b->group; });
   }
-  const int modern = era == Era::kModern;
-  std::string& whole = listed_[modern].whole;
+  const int form = FormOf(era, view);
+  std::string& whole = listed_[form].whole;
   whole = kListHead;
+  const std::string meta = view != nullptr ? AppToolMeta(*view) : std::string();
   for (Entry* listed : listed_order_) {
     Entry& entry = *listed;
     if (whole.size() > kListHead.size()) whole += ',';
-    entry.listed_at[modern] = whole.size();
+    entry.listed_at[form] = whole.size();
     whole += entry.tool.Listed(era);
+    if (view != nullptr &&
+        std::find(view->tools.begin(), view->tools.end(), entry.tool.name) != view->tools.end()) {
+      whole.back() = ',';  // the definition's closing brace, after the view's member
+      whole += meta;
+      whole += '}';
+    }
   }
   whole += kListTail;
-  current_[modern] = true;
+  current_[form] = true;
 }
 
-std::string_view ToolTable::List(Era era, bool whole, const std::string& after) {
-  const int modern = era == Era::kModern;
-  if (!current_[modern]) Build(era);
-  Listing& listing = listed_[modern];
+std::string_view ToolTable::List(Era era, const AppView* view, bool whole,
+                                 const std::string& after) {
+  const int form = FormOf(era, view);
+  if (!current_[form]) Build(era, view);
+  Listing& listing = listed_[form];
   if (whole) return listing.whole;
   const Entry* first = ListedAfter(after);
   listing.page = kListHead;
-  listing.page += first == nullptr
-                      ? kListTail
-                      : std::string_view(listing.whole).substr(first->listed_at[modern]);
+  listing.page +=
+      first == nullptr ? kListTail : std::string_view(listing.whole).substr(first->listed_at[form]);
   return listing.page;
 }
 

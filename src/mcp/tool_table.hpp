@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mcp/apps.hpp"
 #include "mcp/era.hpp"
 #include "mcp/tool.hpp"
 #include "mcp/types.hpp"
@@ -26,9 +27,9 @@ class ToolTable {
 
   // The result {"tools":[…]} of the tools listed after the one named `after`,
   // or, for a name that is no tool's, after where it would sort among the
-  // first group (all of them when `whole`), in the era's form. Valid until
-  // the next call.
-  std::string_view List(Era era, bool whole, const std::string& after = {});
+  // first group (all of them when `whole`), in the era's form; with a view,
+  // the tools it shows name it. Valid until the next call.
+  std::string_view List(Era era, const AppView* view, bool whole, const std::string& after = {});
 
   // Runs the tool `request.name` through the chain; false when there is none.
   // Argument numbers reach handlers as doubles whatever their written form,
@@ -46,7 +47,7 @@ class ToolTable {
     Tool tool;
     ToolHandler handler;
     int group = 0;
-    size_t listed_at[2] = {0, 0};  // where the definition starts in each form
+    size_t listed_at[4] = {0, 0, 0, 0};  // where the definition starts in each form
   };
   // Every definition in name order, per form, so the page after any cursor is
   // the head and a tail. Built on the first list after a change.
@@ -54,15 +55,19 @@ class ToolTable {
     std::string whole;
     std::string page;  // the last page after a cursor
   };
-  void Build(Era era);
+  // A form: the era, and whether the view is named.
+  static int FormOf(Era era, const AppView* view) {
+    return (era == Era::kModern ? 1 : 0) + (view != nullptr ? 2 : 0);
+  }
+  void Build(Era era, const AppView* view);
   // The first entry listed after `after`; null when none is.
   const Entry* ListedAfter(const std::string& after) const;
 
   std::map<std::string, Entry> entries_;  // byte order of names
   std::vector<Entry*> listed_order_;      // by group, then name; made by Build
   ToolMiddleware chain_;
-  Listing listed_[2];
-  bool current_[2] = {false, false};
+  Listing listed_[4];
+  bool current_[4] = {false, false, false, false};
 };
 
 }  // namespace mcp

@@ -1,10 +1,12 @@
 #include "server/bootstrap.hpp"
 
 #include <string>
+#include <utility>
 
 #include "config/config.hpp"
 #include "middleware/get_access_token.hpp"
 #include "platform/platform.hpp"
+#include "server/view.hpp"
 
 namespace server {
 namespace {
@@ -41,7 +43,8 @@ base::Result<bool> ExtrasWanted() {
   return base::Fail(std::string(kExtrasKey) + " must be \"off\" or \"on\", not \"" + extras + "\"");
 }
 
-mcp::Server NewServer(const tools::ToolEntries& extra_tools, bool modern_era, bool extras) {
+mcp::Server NewServer(const tools::ToolEntries& extra_tools, bool modern_era, bool extras,
+                      mcp::AppView view) {
   const tools::ToolEntries uploads =
       extras ? tools::UploadTools(middleware::AccessTokenMiddleware) : tools::ToolEntries{};
   std::string instructions = extras ? kExtrasInstructions : "";
@@ -61,6 +64,7 @@ mcp::Server NewServer(const tools::ToolEntries& extra_tools, bool modern_era, bo
                               : middleware::AccessTokenMiddlewareBesides("upload_file")),
           mcp::WithModernEra(modern_era),
           mcp::WithInstructionsAddendum(std::move(instructions)),
+          mcp::WithAppView(std::move(view)),
       });
   for (const tools::ToolRow* row : tools::AllRows()) {
     server.AddTool(row->tool, tools::HandlerOf(*row));
@@ -92,7 +96,13 @@ int ServeOnStdio(const tools::ToolEntries& extra_tools) {
     platform::LogLine(extras.error());
     return 1;
   }
-  mcp::Server server = NewServer(extra_tools, modern_era.value(), extras.value());
+  base::Result<mcp::AppView> view = ResultsView();
+  if (!view) {
+    platform::LogLine(view.error());
+    return 1;
+  }
+  mcp::Server server =
+      NewServer(extra_tools, modern_era.value(), extras.value(), std::move(view).value());
   // Before the banner: a client may stop us as soon as it has seen it.
   platform::InstallStopSignals();
   // With their stream gone neither line has anywhere else to go; the

@@ -23,9 +23,10 @@ base::Result<bool> ExtrasWanted();
 
 // The MCP server with its identity, capabilities and tool-call middleware,
 // holding every catalog row, the extra rows when `extras` is set, and every
-// tool of `extra_tools` (tests' own) under the tool's own name.
+// tool of `extra_tools` (tests' own) under the tool's own name; `view` is
+// offered as its mode says (off by default).
 mcp::Server NewServer(const tools::ToolEntries& extra_tools = {}, bool modern_era = true,
-                      bool extras = false);
+                      bool extras = false, mcp::AppView view = {});
 
 // The whole life of the process: settings, server, banner, serving. Returns
 // the exit status: 1 when the configuration cannot be read, else 0.

@@ -22,6 +22,7 @@
 #include "platform/platform.hpp"
 #include "server/bootstrap.hpp"
 #include "server/check_upload.hpp"
+#include "server/view.hpp"
 
 namespace server {
 namespace {
@@ -104,6 +105,24 @@ void ShowBanner(Report& report) {
               "standard output (mcp.banner / MCP_BANNER = stdout, the default); set "
               "stderr for a host that takes MCP messages only there");
   }
+}
+
+bool CheckView(Report& report) {
+  const base::Result<mcp::AppView> view = ResultsView();
+  if (!view) {
+    report.Fail("results view", view.error());
+    return false;
+  }
+  std::string domains;
+  for (const std::string& domain : view.value().resource_domains) {
+    domains += domains.empty() ? domain : ", " + domain;
+  }
+  std::string who = "off (ui.mode off)";
+  if (view.value().mode == mcp::AppView::Mode::kAuto)
+    who = "to hosts that declare it (ui.mode auto)";
+  if (view.value().mode == mcp::AppView::Mode::kOn) who = "to every host (ui.mode on)";
+  report.Ok("results view", who + "; media from " + domains);
+  return true;
 }
 
 bool CheckApplication(Report& report) {
@@ -329,7 +348,8 @@ int RunChecks(std::ostream& out) {
 
   ShowBanner(report);
   // Each runs even when an earlier one failed, so one run shows every fault.
-  bool ready = CheckApplication(report);
+  bool ready = CheckView(report);
+  ready = CheckApplication(report) && ready;
   ready = CheckAddress(report) && ready;
   ready = CheckCaStore(report) && ready;
   ready = CheckCaFile(report) && ready;

@@ -49,7 +49,10 @@ constexpr const char* kSettings =
     "  upload.roots     UPLOAD_ROOTS     folders whose files upload_file may send: a TOML\n"
     "                                    array, or one text of folders separated as in PATH\n"
     "                                    (':', on Windows ';'); relative paths start at the first\n"
-    "  upload.max_bytes UPLOAD_MAX_BYTES largest file upload_file sends (default 2147483648)\n";
+    "  upload.max_bytes UPLOAD_MAX_BYTES largest file upload_file sends (default 2147483648)\n"
+    "  ui.mode          UI_MODE          who gets the results view: auto (hosts that\n"
+    "                                    declare it), on or off\n"
+    "  ui.media_domains UI_MEDIA_DOMAINS origins the view plays media from (https:)\n";
 
 // The name and version the server tells a client in its "initialize" answer,
 // asked of the assembled server so that the two can never disagree.

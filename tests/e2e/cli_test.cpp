@@ -102,7 +102,8 @@ TEST_F(CommandLine, HelpGivesTheUsageAndEverySetting) {
     for (const char* setting :
          {"APP_ID", "APP_SECRET", "SOURCE_DIR", "ENV", "ORVANE_CONFIG", "OPENAPI_HOST",
           "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE", "TOOLS_EXTRAS", "wait_for_video", "UPLOAD_ROOTS",
-          "upload.roots", "UPLOAD_MAX_BYTES", "upload.max_bytes", "--check"}) {
+          "upload.roots", "UPLOAD_MAX_BYTES", "upload.max_bytes", "UI_MODE",
+          "UI_MEDIA_DOMAINS", "--check"}) {
       EXPECT_NE(run.out.find(setting), std::string::npos) << setting;
     }
     EXPECT_EQ(run.err, "");
@@ -128,8 +129,9 @@ TEST_F(CommandLine, CheckPassesOnAWorkingSetupAndLeavesATokenCached) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   const std::vector<std::string> names = {
-      "config file:",     "banner:",     "application:",  "open API address:", "CA store:",
-      "token cache key:", "SOURCE_DIR:", "tools extras:", "access token:",     "get_user_info:"};
+      "config file:",      "banner:",       "results view:",    "application:",
+      "open API address:", "CA store:",     "token cache key:", "SOURCE_DIR:",
+      "tools extras:",     "access token:", "get_user_info:"};
   ASSERT_EQ(lines.size(), names.size()) << run.out;
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(lines[i].rfind("ok  ", 0), 0u) << lines[i];
@@ -228,6 +230,14 @@ TEST_F(CommandLine, CheckNamesEachFaultAndHowToFixIt) {
        {{"ORVANE_CONFIG", host_number}, {"OPENAPI_HOST", std::nullopt}},
        "FAIL  config file:",
        "setting openapi.host (variable OPENAPI_HOST) must be a string, not an integer (line 1)"},
+      {"view mode unknown",
+       {{"UI_MODE", "always"}},
+       "FAIL  results view:",
+       R"(ui.mode must be "auto", "on" or "off", not "always")"},
+      {"media domain with a path",
+       {{"UI_MEDIA_DOMAINS", "https://cdn.example.com/media"}},
+       "FAIL  results view:",
+       "not an origin such as https://media.example.com"},
       {"no secret", {{"APP_SECRET", std::nullopt}}, "FAIL  application:", "APP_SECRET not set"},
       {"no id or secret",
        {{"APP_ID", std::nullopt}, {"APP_SECRET", std::nullopt}},

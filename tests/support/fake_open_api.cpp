@@ -233,6 +233,7 @@ struct FakeOpenApi::Impl {
   bool stopping = false;
   std::map<std::pair<std::string, std::string>, FakeReply> replies;
   std::map<std::pair<std::string, std::string>, Replier> repliers;
+  std::map<std::pair<std::string, std::string>, std::vector<FakeReply>> in_turn;  // ReplyInTurn's
   std::vector<RecordedRequest> requests;
 
   void Handle(const httplib::Request& request, httplib::Response& response);
@@ -435,6 +436,29 @@ void FakeOpenApi::ReplyToken(const std::string& token, long long expire_in) {
   FakeReply reply;
   reply.body = body.dump();
   Reply("POST", "/open/v1/access_token", std::move(reply));
+}
+
+void FakeOpenApi::ReplyInTurn(const std::string& method, const std::string& path, FakeReply reply) {
+  bool first = false;
+  {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<FakeReply>& queue = impl_->in_turn[{method, path}];
+    first = queue.empty();
+    queue.push_back(std::move(reply));
+  }
+  if (!first) return;
+  Impl* impl = impl_.get();
+  ReplyBy(method, path, [impl, route = std::make_pair(method, path)](const RecordedRequest&) {
+    std::lock_guard lock(impl->mutex);
+    std::vector<FakeReply>& queue = impl->in_turn[route];
+    FakeReply next = queue.front();
+    if (queue.size() > 1) queue.erase(queue.begin());
+    return next;
+  });
+}
+
+void FakeOpenApi::ServeFiles(const std::string& prefix, const std::string& directory) {
+  Check(impl_->server->set_mount_point(prefix, directory), "cannot serve that folder");
 }
 
 std::vector<RecordedRequest> FakeOpenApi::Requests() const {

@@ -78,6 +78,12 @@ class FakeOpenApi {
   // was received (see fake_jobs.hpp); replaces a fixed reply of the same path.
   using Replier = std::function<FakeReply(const RecordedRequest&)>;
   void ReplyBy(const std::string& method, const std::string& path, Replier replier);
+  // Queues a reply for the route (a replier of its own): each request takes
+  // the next queued one, and the last stays for every request after it.
+  void ReplyInTurn(const std::string& method, const std::string& path, FakeReply reply);
+  // Serves the files of `directory` under the address prefix `prefix` (e.g.
+  // "/media"), ranges included, as a storage host serves media.
+  void ServeFiles(const std::string& prefix, const std::string& directory);
   // A 200 reply {"code":0,"msg":"ok","data":{"access_token":token,"expire_in":expire_in}}
   // on POST /open/v1/access_token.
   void ReplyToken(const std::string& token, long long expire_in);
