@@ -102,8 +102,8 @@ TEST_F(CommandLine, HelpGivesTheUsageAndEverySetting) {
     for (const char* setting :
          {"APP_ID", "APP_SECRET", "SOURCE_DIR", "ENV", "ORVANE_CONFIG", "OPENAPI_HOST",
           "TOKEN_CACHE_KEY", "OPENAPI_CA_FILE", "TOOLS_EXTRAS", "wait_for_video", "UPLOAD_ROOTS",
-          "upload.roots", "UPLOAD_MAX_BYTES", "upload.max_bytes", "UI_MODE",
-          "UI_MEDIA_DOMAINS", "--check"}) {
+          "upload.roots", "UPLOAD_MAX_BYTES", "upload.max_bytes", "UI_MODE", "UI_MEDIA_DOMAINS",
+          "--check"}) {
       EXPECT_NE(run.out.find(setting), std::string::npos) << setting;
     }
     EXPECT_EQ(run.err, "");
