@@ -43,11 +43,15 @@ cc "${cflags[@]}" -o "$out/floor" bench/floor.c
 # its static libraries are cached, so that loading shared objects does not
 # inflate the floor's cold start; otherwise the system's libcurl.
 static=${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/linux-static
-curl_dir=$(ls -d "$static"/curl-*/ 2>/dev/null | sort -V | tail -n1 || true)
+# The release binary's libcurl resolves names with c-ares, so the floor links
+# both from the same cache.
+curl_dir=$(ls -d "$static"/curl-cares-*/ 2>/dev/null | sort -V | tail -n1 || true)
+cares_dir=$(ls -d "$static"/cares-*/ 2>/dev/null | sort -V | tail -n1 || true)
 openssl_dir=$(ls -d "$static"/openssl-*/ 2>/dev/null | sort -V | tail -n1 || true)
-if [ -n "$curl_dir" ] && [ -n "$openssl_dir" ]; then
+if [ -n "$curl_dir" ] && [ -n "$cares_dir" ] && [ -n "$openssl_dir" ]; then
   cc "${cflags[@]}" -DFLOOR_HTTP -I"$curl_dir/include" -o "$out/floor-call" bench/floor.c \
-    "$curl_dir/lib/libcurl.a" "$openssl_dir/lib/libssl.a" "$openssl_dir/lib/libcrypto.a" -pthread
+    "$curl_dir/lib/libcurl.a" "$cares_dir/lib/libcares.a" "$openssl_dir/lib/libssl.a" \
+    "$openssl_dir/lib/libcrypto.a" -pthread
   echo "tools/call floor: static libcurl from $curl_dir" >&2
 else
   cc "${cflags[@]}" -DFLOOR_HTTP -o "$out/floor-call" bench/floor.c $(pkg-config --cflags --libs libcurl)
