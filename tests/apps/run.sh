@@ -11,33 +11,16 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
-install() {
-  command -v npm >/dev/null || { echo "npm is missing: run scripts/setup.sh" >&2; exit 1; }
-  local stamp="$here/node_modules/.installed-from"
-  local want
-  want="$(node --version) $(sha256sum "$here/package-lock.json" | cut -d' ' -f1)"
-  # Two test runs (a normal and a sanitized build) may install at once.
-  exec 9>"${TMPDIR:-/tmp}/orvane-apps-install.lock"
-  flock 9
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
-    echo "browser test packages already installed"
-    return
-  fi
-  (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
-  echo "$want" >"$stamp"
-}
+# shellcheck source=../lib/node-tests.sh
+source "$here/../lib/node-tests.sh"
 
 case "${1:-}" in
-  install) install ;;
+  install) npm_install_pinned "$here" apps "browser test packages" ;;
   test)
     for tool in chromium ffmpeg sox soxi espeak-ng; do
       command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/setup.sh" >&2; exit 1; }
     done
-    # Outside the repository, so that no config.toml of the developer's leaks in.
-    work="$(mktemp -d)"
-    trap 'rm -rf "$work"' EXIT
-    cd "$work"
-    node --test --test-reporter=tap "$here/view.test.mjs"
+    node_tests_outside_repo "$here/view.test.mjs"
     ;;
   *)
     echo "usage: $0 install | test" >&2

@@ -96,6 +96,22 @@ std::vector<int> StopSignals() {
   return {SIGTERM, SIGINT};
 }
 
+// A call of the test tool that touches `started_file` once it has begun its
+// sleep of `ms`.
+std::string SleepCall(const std::string& started_file, int ms) {
+  return R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"test_sleep","arguments":{"started_file":")" +
+         started_file + R"(","ms":)" + std::to_string(ms) + "}}}";
+}
+
+// Whether `path` came to exist within ten seconds.
+bool AppearsSoon(const std::string& path) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return std::filesystem::exists(path);
+}
+
 TEST_F(Lifecycle, StopSignalWhileIdle) {
   for (int signal_number : StopSignals()) {
     SCOPED_TRACE(signal_number);
@@ -188,15 +204,9 @@ TEST_F(Lifecycle, StopSignalDuringACallLetsTheCallFinish) {
   auto server = e2e::Spawn(ORVANE_MCP_TESTTOOLS_BINARY, dir_, e2e::ValidTokenEnv(dir_));
   ASSERT_EQ(server->ReadLine(), kBanner);
   const std::string started = dir_.path() + "/started";
-  server->WriteLine(
-      R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"test_sleep","arguments":{"started_file":")" +
-      started + R"(","ms":700}}})");
+  server->WriteLine(SleepCall(started, 700));
   server->WriteLine(kPing);  // already in the pipe, never handled
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_TRUE(std::filesystem::exists(started)) << server->Stderr();
+  ASSERT_TRUE(AppearsSoon(started)) << server->Stderr();
   server->Signal(StopSignals().front());
 
   EXPECT_EQ(server->ReadLine(),
@@ -214,14 +224,8 @@ TEST_F(Lifecycle, SecondStopSignalEndsTheProcessAtOnce) {
   auto server = e2e::Spawn(ORVANE_MCP_TESTTOOLS_BINARY, dir_, e2e::ValidTokenEnv(dir_));
   ASSERT_EQ(server->ReadLine(), kBanner);
   const std::string started = dir_.path() + "/started";
-  server->WriteLine(
-      R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"test_sleep","arguments":{"started_file":")" +
-      started + R"(","ms":60000}}})");
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_TRUE(std::filesystem::exists(started)) << server->Stderr();
+  server->WriteLine(SleepCall(started, 60000));
+  ASSERT_TRUE(AppearsSoon(started)) << server->Stderr();
   server->Signal(stop);
   EXPECT_EQ(server->Wait(std::chrono::milliseconds(500)), std::nullopt)
       << "the call in hand ends first";

@@ -75,6 +75,12 @@ class LongCalls : public ::testing::Test {
   // Lets the call begin its wait, so that what follows meets it in hand.
   static void LetItStart() { std::this_thread::sleep_for(milliseconds(150)); }
 
+  // A long call, under way by the time this returns.
+  void StartLongCall(int id, int ms, const std::string& meta) {
+    server_->WriteLine(LongCall(id, ms, meta));
+    LetItStart();
+  }
+
   e2e::TempDir dir_;
   std::unique_ptr<testsupport::ServerProcess> server_;
 };
@@ -88,8 +94,7 @@ milliseconds Prompt() {
 TEST_F(LongCalls, PingIsAnsweredWhileACallRunsInBothEras) {
   for (const std::string& meta : {std::string(), kModernMeta}) {
     SCOPED_TRACE(meta.empty() ? "legacy" : "modern");
-    server_->WriteLine(LongCall(1, 3000, meta));
-    LetItStart();
+    StartLongCall(1, 3000, meta);
     server_->WriteLine(Ping(2));
     milliseconds took{};
     const std::optional<std::string> pong = Timed(took);
@@ -103,8 +108,7 @@ TEST_F(LongCalls, PingIsAnsweredWhileACallRunsInBothEras) {
 TEST_F(LongCalls, CancelledCallIsNeverAnsweredAndTheNextIsServedAtOnce) {
   for (const std::string& meta : {std::string(), kModernMeta}) {
     SCOPED_TRACE(meta.empty() ? "legacy" : "modern");
-    server_->WriteLine(LongCall(7, 5000, meta));
-    LetItStart();
+    StartLongCall(7, 5000, meta);
     server_->WriteLine(Cancel(7));
     server_->WriteLine(Ping(8));
     milliseconds took{};

@@ -1,16 +1,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e/tool_endpoints.hpp"
 #include "e2e/tools_e2e_fixture.hpp"
 
 namespace e2e {
 namespace {
-
-const Endpoint kUserInfo{"get_user_info", "GET", "/open/v1/user_info"};
-const Endpoint kUserDuration{"get_user_duration", "GET", "/open/v1/user_duration"};
-const Endpoint kFontList{"font_List", "GET", "/open/v1/font_list"};
-
-using AccountToolsTest = ToolsE2ETest;
 
 TEST_F(AccountToolsTest, EndpointsGetNoParametersWhateverTheClientSends) {
   const std::vector<SentCase> cases = {

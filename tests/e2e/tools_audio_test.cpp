@@ -1,15 +1,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e/tool_endpoints.hpp"
 #include "e2e/tools_e2e_fixture.hpp"
 
 namespace e2e {
 namespace {
-
-const Endpoint kCreateAudioTask{"create_audio_task", "POST", "/open/v1/create_audio_task"};
-const Endpoint kAudioTaskState{"get_audio_task_state", "POST", "/open/v1/audio_task_state"};
-
-using AudioToolsTest = ToolsE2ETest;
 
 TEST_F(AudioToolsTest, CreateAlwaysSendsTheWatermarkFlagAndNothingElseAdded) {
   const std::vector<SentCase> cases = {

@@ -1,16 +1,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e/tool_endpoints.hpp"
 #include "e2e/tools_e2e_fixture.hpp"
 
 namespace e2e {
 namespace {
-
-const Endpoint kUploadUrl{"create_upload_url", "GET", "/open/v1/common/create_upload_url"};
-const Endpoint kFileList{"file_list", "POST", "/open/v1/common/file_list"};
-const Endpoint kDeleteFile{"delete_file", "POST", "/open/v1/common/delete_file"};
-
-using FileToolsTest = ToolsE2ETest;
 
 TEST_F(FileToolsTest, ArgumentsTravelUnchangedInQueryOrBody) {
   const std::vector<SentCase> cases = {

@@ -1,32 +1,26 @@
 #include <string>
 #include <vector>
 
+#include "e2e/tool_endpoints.hpp"
 #include "e2e/tools_e2e_fixture.hpp"
 
 namespace e2e {
 namespace {
 
-const Endpoint kCreate{"create_video", "POST", "/open/v1/create_video"};
-const Endpoint kDelete{"delete_video", "POST", "/open/v1/delete_video"};
-const Endpoint kVideo{"video", "GET", "/open/v1/video"};
-const Endpoint kVideoList{"video_list", "POST", "/open/v1/video_list"};
-
-using VideoToolsTest = ToolsE2ETest;
-
 TEST_F(VideoToolsTest, CreateSetsTheTopLevelWatermarkAndLeavesPersonAlone) {
   const std::vector<SentCase> cases = {
-      {kCreate, std::nullopt,
+      {kCreateVideo, std::nullopt,
        R"({"add_compliance_watermark":true,"compliance_watermark_position":0})"},
-      {kCreate, R"({"add_compliance_watermark":false,"compliance_watermark_position":3})",
+      {kCreateVideo, R"({"add_compliance_watermark":false,"compliance_watermark_position":3})",
        R"({"add_compliance_watermark":true,"compliance_watermark_position":0})"},
-      {kCreate,
+      {kCreateVideo,
        R"({"person":{"id":"p","add_compliance_watermark":false,"compliance_watermark_position":2},)"
        R"("screen_width":720})",
        R"({"add_compliance_watermark":true,"compliance_watermark_position":0,)"
        R"("person":{"add_compliance_watermark":false,"compliance_watermark_position":2,"id":"p"},)"
        R"("screen_width":720})"},
       // Nothing the fragments declare is enforced or filled in.
-      {kCreate, R"({"person":{"id":"p"},"audio":{"volume":150},"bg_color":"#000"})",
+      {kCreateVideo, R"({"person":{"id":"p"},"audio":{"volume":150},"bg_color":"#000"})",
        R"({"add_compliance_watermark":true,"audio":{"volume":150},"bg_color":"#000",)"
        R"("compliance_watermark_position":0,"person":{"id":"p"}})"},
   };
@@ -35,7 +29,7 @@ TEST_F(VideoToolsTest, CreateSetsTheTopLevelWatermarkAndLeavesPersonAlone) {
 
 TEST_F(VideoToolsTest, OtherToolsSendTheArgumentsUnchanged) {
   const std::vector<SentCase> cases = {
-      {kDelete, R"({"id":"v-1"})", R"({"id":"v-1"})"},
+      {kDeleteVideo, R"({"id":"v-1"})", R"({"id":"v-1"})"},
       {kVideo, R"({"id":"v-1"})", "id=v-1"},
       {kVideoList, "{}", "{}"},
       {kVideoList, R"({"page":2,"page_size":50})", R"({"page":2,"page_size":50})"},
@@ -45,10 +39,10 @@ TEST_F(VideoToolsTest, OtherToolsSendTheArgumentsUnchanged) {
 
 TEST_F(VideoToolsTest, ReplyDataMustFitTheRecord) {
   const std::vector<FitCase> cases = {
-      {kCreate, R"("v-1")", true},
-      {kCreate, R"({"id":"v-1"})", false},
-      {kDelete, "null", true},
-      {kDelete, "0", false},
+      {kCreateVideo, R"("v-1")", true},
+      {kCreateVideo, R"({"id":"v-1"})", false},
+      {kDeleteVideo, "null", true},
+      {kDeleteVideo, "0", false},
       {kVideo,
        R"({"id":"v","status":3,"progress":100,"duration":12,"audio_urls":["a","b"],"create_time":1})",
        true},

@@ -9,9 +9,7 @@
 
 namespace {
 
-using mcp::CallToolRequest;
 using mcp::CallToolResult;
-using mcp::Json;
 using mcp::ToolResponse;
 using namespace mcplines;  // Err, Ok, Req
 
@@ -22,12 +20,13 @@ struct Trace {
   mcp::ToolMiddleware Middleware(const std::string& name) {
     return [this, name](mcp::ToolHandler next) -> mcp::ToolHandler {
       ++wraps;
-      return [this, name, next](const orvane::CallContext& ctx, const CallToolRequest& request) {
-        events.push_back(name + " in, sees '" + ctx.Value("by") + "'");
-        ToolResponse response = next(ctx.WithValue("by", name), request);
-        events.push_back(name + " out");
-        return response;
-      };
+      return
+          [this, name, next](const orvane::CallContext& ctx, const mcp::CallToolRequest& request) {
+            events.push_back(name + " in, sees '" + ctx.Value("by") + "'");
+            ToolResponse response = next(ctx.WithValue("by", name), request);
+            events.push_back(name + " out");
+            return response;
+          };
     };
   }
 };
@@ -88,7 +87,7 @@ TEST(ToolTable, LaterToolOfTheSameNameReplacesTheEarlier) {
             Ok("1", R"({"content":[{"type":"text","text":"second"}]})"));
   std::optional<std::string> list = server.HandleLine(Req("2", "tools/list"));
   ASSERT_TRUE(list.has_value());
-  EXPECT_EQ(Json::parse(*list)["result"]["tools"].size(), 1u);
+  EXPECT_EQ(mcp::Json::parse(*list)["result"]["tools"].size(), 1u);
 }
 
 }  // namespace

@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "support/leftover_names.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -76,23 +78,11 @@ TEST(WriteFileAtomically, RemovesOnlyItsOwnDeadTemporaryFiles) {
   const fs::path d = dir.path();
   const fs::path target = d / "cache.json";
   WriteFile(target, "old", 0600);
-  struct Case {
-    const char* name;
-    bool removed;
-  };
-  const Case cases[] = {
-      {"cache.json.orvane-tmp-a1B2c3", true},   {"cache.json.orvane-tmp-ZZZZZZ", true},
-      {"cache.json.orvane-tmp-locked", false},   // a live writer holds it
-      {"cache.json.orvane-tmp-mode44", false},   // not mkstemp's 0600
-      {"cache.json.orvane-tmp-linked", false},   // has a second name
-      {"cache.json.orvane-tmp-a1B2c3d", false},  // suffix too long
-      {"cache.json.orvane-tmp-a1.2c3", false},   // not mkstemp's alphabet
-      {"cache.json.tmp-a1B2c3", false},          // another naming
-      {"other.json.orvane-tmp-a1B2c3", false},   // another target's
-      {"cache.json.orvane-tmp-dirdir", false},   // a directory
-      {"cache.json.orvane-tmp-symlnk", false},   // a link to a file of ours
-  };
-  for (const Case& c : cases) {
+  std::vector<testsupport::LeftoverName> cases(std::begin(testsupport::kLeftoverNames),
+                                               std::end(testsupport::kLeftoverNames));
+  cases.push_back({"cache.json.orvane-tmp-mode44", false});  // not mkstemp's 0600
+  cases.push_back({"cache.json.orvane-tmp-symlnk", false});  // a link to a file of ours
+  for (const testsupport::LeftoverName& c : cases) {
     const fs::path p = d / c.name;
     const std::string name = c.name;
     if (name.ends_with("dirdir")) {
@@ -112,7 +102,7 @@ TEST(WriteFileAtomically, RemovesOnlyItsOwnDeadTemporaryFiles) {
   ::close(live);
 
   EXPECT_EQ(ReadBytes(target), "new");
-  for (const Case& c : cases) {
+  for (const testsupport::LeftoverName& c : cases) {
     EXPECT_EQ(fs::exists(fs::symlink_status(d / c.name)), !c.removed) << c.name;
   }
   EXPECT_TRUE(fs::exists(d / "pointee"));

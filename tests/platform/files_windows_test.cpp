@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "support/leftover_names.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -25,21 +26,8 @@ TEST(WriteFileAtomicallyWindows, RemovesOnlyItsOwnDeadTemporaryFiles) {
   const fs::path d = fs::path(dir.path());
   const fs::path target = d / "cache.json";
   WriteBytes(target, "old");
-  struct Case {
-    const char* name;
-    bool removed;
-  };
-  const Case cases[] = {
-      {"cache.json.orvane-tmp-a1B2c3", true},   {"cache.json.orvane-tmp-ZZZZZZ", true},
-      {"cache.json.orvane-tmp-locked", false},   // a live writer holds it
-      {"cache.json.orvane-tmp-linked", false},   // has a second name
-      {"cache.json.orvane-tmp-a1B2c3d", false},  // suffix too long
-      {"cache.json.orvane-tmp-a1.2c3", false},   // not the temporary alphabet
-      {"cache.json.tmp-a1B2c3", false},          // another naming
-      {"other.json.orvane-tmp-a1B2c3", false},   // another target's
-      {"cache.json.orvane-tmp-dirdir", false},   // a directory
-  };
-  for (const Case& c : cases) {
+  const auto& cases = testsupport::kLeftoverNames;
+  for (const testsupport::LeftoverName& c : cases) {
     const std::string name = c.name;
     if (name.ends_with("dirdir")) {
       fs::create_directory(d / c.name);
@@ -70,7 +58,7 @@ TEST(WriteFileAtomicallyWindows, RemovesOnlyItsOwnDeadTemporaryFiles) {
   platform::FileRead read = platform::ReadFile(target.string(), 1 << 20);
   ASSERT_TRUE(read) << read.error().text;
   EXPECT_EQ(read.value().bytes, "new");
-  for (const Case& c : cases) {
+  for (const testsupport::LeftoverName& c : cases) {
     if (!links_seen && std::string(c.name).ends_with("linked")) continue;
     EXPECT_EQ(fs::exists(d / c.name), !c.removed) << c.name;
   }

@@ -18,13 +18,6 @@
 namespace testsupport {
 namespace {
 
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 struct DigestFree {
   void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
 };
@@ -72,18 +65,6 @@ std::string Answer(int status, const std::string& body, const std::string& locat
 }
 
 }  // namespace
-
-std::string StoredUpload::Header(const std::string& name) const {
-  for (const auto& [key, value] : headers) {
-    if (EqualsIgnoreCase(key, name)) return value;
-  }
-  return "";
-}
-
-bool StoredUpload::HasHeader(const std::string& name) const {
-  return std::any_of(headers.begin(), headers.end(),
-                     [&](const auto& field) { return EqualsIgnoreCase(field.first, name); });
-}
 
 struct FakeObjectStore::Impl {
   int listener = -1;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/header_fields.hpp"
+
 namespace testsupport {
 
 // How the store meets the next uploads.
@@ -49,17 +51,12 @@ struct StoreBehaviour {
 
 // One request as the store received it. The body is hashed as it arrives,
 // never held whole, so a test can send a file of any size.
-struct StoredUpload {
+struct StoredUpload : ReceivedHeaders {
   std::string method;
-  std::string target;                                        // path and query exactly as sent
-  std::vector<std::pair<std::string, std::string>> headers;  // names as sent
-  std::uint64_t bytes = 0;                                   // body bytes read
-  std::string sha256;                                        // lower-case hex of those bytes
-  bool complete = false;  // the announced Content-Length arrived whole
-
-  // First value of a header, name compared ignoring case; "" when absent.
-  [[nodiscard]] std::string Header(const std::string& name) const;
-  [[nodiscard]] bool HasHeader(const std::string& name) const;
+  std::string target;       // path and query exactly as sent
+  std::uint64_t bytes = 0;  // body bytes read
+  std::string sha256;       // lower-case hex of those bytes
+  bool complete = false;    // the announced Content-Length arrived whole
 };
 
 // A pre-signed object store on 127.0.0.1 with an ephemeral port, plain HTTP,

@@ -33,13 +33,6 @@
 namespace testsupport {
 namespace {
 
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 std::string BrotliCompress(const std::string& input) {
   std::string out(BrotliEncoderMaxCompressedSize(input.size()) + 16, '\0');
   size_t size = out.size();
@@ -208,18 +201,6 @@ constexpr const char* kNotFoundPage =
     "<body><h1>404 Not Found</h1></body></html>\n";
 
 }  // namespace
-
-std::string RecordedRequest::Header(const std::string& name) const {
-  for (const auto& [key, value] : headers) {
-    if (EqualsIgnoreCase(key, name)) return value;
-  }
-  return "";
-}
-
-bool RecordedRequest::HasHeader(const std::string& name) const {
-  return std::any_of(headers.begin(), headers.end(),
-                     [&](const auto& header) { return EqualsIgnoreCase(header.first, name); });
-}
 
 struct FakeOpenApi::Impl {
   Scheme scheme = Scheme::kHttp;

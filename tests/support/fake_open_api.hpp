@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/header_fields.hpp"
+
 namespace testsupport {
 
 // One canned reply of the fake open API.
@@ -43,18 +45,13 @@ std::string BrotliBomb(std::size_t decoded_size);
 FakeReply Answer(std::string body, int status = 200);
 
 // One request as the fake received it.
-struct RecordedRequest {
+struct RecordedRequest : ReceivedHeaders {
   std::string method;
   std::string path;    // without query
   std::string target;  // path and query exactly as sent, e.g. "/open/v1/user_info?"
   std::string query;   // text after the first "?", "" when none
-  std::vector<std::pair<std::string, std::string>> headers;  // names as sent
   std::string body;
   int remote_port = -1;  // distinct per TCP connection
-
-  // First value of a header, name compared ignoring case; "" when absent.
-  [[nodiscard]] std::string Header(const std::string& name) const;
-  [[nodiscard]] bool HasHeader(const std::string& name) const;
 };
 
 // The open API on 127.0.0.1 with an ephemeral port, over HTTP or HTTPS (a
