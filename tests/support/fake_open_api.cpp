@@ -7,7 +7,9 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <openssl/bio.h>
+#include <openssl/bn.h>
 #include <openssl/ec.h>
+#include <openssl/ecdsa.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
@@ -94,6 +97,26 @@ X509Ptr NewCertificate(const char* common_name, EVP_PKEY* key, long serial) {
   return cert;
 }
 
+// Signs `cert` with `key` until both halves of the ECDSA signature take their
+// full 32 bytes. One signature in about 128 has a shorter half, and a TLS
+// stack that converts the encoding to fixed-width halves carelessly (wine's
+// Schannel refused such a chain once here) would fail a test by chance.
+void SignFullWidth(X509* cert, EVP_PKEY* key, const char* what) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    Check(X509_sign(cert, key, EVP_sha256()) > 0, what);
+    const ASN1_BIT_STRING* signature = nullptr;
+    X509_get0_signature(&signature, nullptr, cert);
+    const unsigned char* der = ASN1_STRING_get0_data(signature);
+    ECDSA_SIG* halves = d2i_ECDSA_SIG(nullptr, &der, ASN1_STRING_length(signature));
+    Check(halves != nullptr, what);
+    const bool full = BN_num_bytes(ECDSA_SIG_get0_r(halves)) == 32 &&
+                      BN_num_bytes(ECDSA_SIG_get0_s(halves)) == 32;
+    ECDSA_SIG_free(halves);
+    if (full) return;
+  }
+  Check(false, what);
+}
+
 struct Pki {
   X509Ptr leaf;
   PkeyPtr leaf_key;
@@ -102,13 +125,19 @@ struct Pki {
 
 Pki MakePki() {
   PkeyPtr ca_key = NewP256Key();
-  X509Ptr ca = NewCertificate("fake open API test CA", ca_key.get(), 1);
+  // Each fake's CA has a name of its own: a client trusting two fakes at
+  // once (the open API and a store) must not take one's CA for the other's
+  // issuer, as Schannel can when it matches issuers by name.
+  static std::atomic<int> made{0};
+  const std::string ca_name =
+      "fake open API test CA " + std::to_string(getpid()) + "-" + std::to_string(made.fetch_add(1));
+  X509Ptr ca = NewCertificate(ca_name.c_str(), ca_key.get(), 1);
   X509_set_issuer_name(ca.get(), X509_get_subject_name(ca.get()));
   AddExtension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE");
   AddExtension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
   AddExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash");
   AddExtension(ca.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
-  Check(X509_sign(ca.get(), ca_key.get(), EVP_sha256()) > 0, "signing the CA failed");
+  SignFullWidth(ca.get(), ca_key.get(), "signing the CA failed");
 
   Pki pki;
   pki.leaf_key = NewP256Key();
@@ -123,7 +152,7 @@ Pki MakePki() {
                "IP:127.0.0.1,DNS:localhost,DNS:*.orvane.test");
   AddExtension(pki.leaf.get(), ca.get(), NID_subject_key_identifier, "hash");
   AddExtension(pki.leaf.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
-  Check(X509_sign(pki.leaf.get(), ca_key.get(), EVP_sha256()) > 0, "signing the leaf failed");
+  SignFullWidth(pki.leaf.get(), ca_key.get(), "signing the leaf failed");
 
   std::unique_ptr<BIO, BioFree> bio(BIO_new(BIO_s_mem()));
   Check(bio && PEM_write_bio_X509(bio.get(), ca.get()) == 1, "writing the CA PEM failed");
