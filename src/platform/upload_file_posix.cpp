@@ -152,29 +152,15 @@ base::Result<UploadFile, UploadRefusal> OpenChecked(const std::string& given,
 
 }  // namespace
 
-UploadFile::~UploadFile() {
-  if (handle_ != kNone) ::close(static_cast<int>(handle_));
+namespace detail {
+
+const char kPathSeparators[] = "/";
+
+void CloseUploadHandle(std::intptr_t handle) {
+  ::close(static_cast<int>(handle));
 }
 
-UploadFile::UploadFile(UploadFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNone)),
-      path_(std::move(other.path_)),
-      stamp_(other.stamp_) {}
-
-UploadFile& UploadFile::operator=(UploadFile&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != kNone) ::close(static_cast<int>(handle_));
-    handle_ = std::exchange(other.handle_, kNone);
-    path_ = std::move(other.path_);
-    stamp_ = other.stamp_;
-  }
-  return *this;
-}
-
-std::string UploadFile::BaseName() const {
-  std::size_t slash = path_.rfind('/');
-  return slash == std::string::npos ? path_ : path_.substr(slash + 1);
-}
+}  // namespace detail
 
 base::Result<std::size_t> UploadFile::ReadAt(std::uint64_t offset, char* out,
                                              std::size_t count) const {

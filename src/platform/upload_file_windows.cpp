@@ -202,29 +202,15 @@ base::Failure<UploadRefusal> RefuseOpenFailure(const std::string& given, DWORD e
 
 }  // namespace
 
-UploadFile::~UploadFile() {
-  if (handle_ != kNone) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+namespace detail {
+
+const char kPathSeparators[] = "\\/";
+
+void CloseUploadHandle(std::intptr_t handle) {
+  ::CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-UploadFile::UploadFile(UploadFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNone)),
-      path_(std::move(other.path_)),
-      stamp_(other.stamp_) {}
-
-UploadFile& UploadFile::operator=(UploadFile&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != kNone) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-    handle_ = std::exchange(other.handle_, kNone);
-    path_ = std::move(other.path_);
-    stamp_ = other.stamp_;
-  }
-  return *this;
-}
-
-std::string UploadFile::BaseName() const {
-  std::size_t sep = path_.find_last_of("\\/");
-  return sep == std::string::npos ? path_ : path_.substr(sep + 1);
-}
+}  // namespace detail
 
 base::Result<std::size_t> UploadFile::ReadAt(std::uint64_t offset, char* out,
                                              std::size_t count) const {

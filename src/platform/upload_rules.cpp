@@ -1,5 +1,6 @@
 #include "platform/upload_rules.hpp"
 
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -86,4 +87,29 @@ bool InsideRoot(std::string_view path, std::string_view root, std::string_view s
 }
 
 }  // namespace detail
+
+UploadFile::~UploadFile() {
+  if (handle_ != kNone) detail::CloseUploadHandle(handle_);
+}
+
+UploadFile::UploadFile(UploadFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNone)),
+      path_(std::move(other.path_)),
+      stamp_(other.stamp_) {}
+
+UploadFile& UploadFile::operator=(UploadFile&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kNone) detail::CloseUploadHandle(handle_);
+    handle_ = std::exchange(other.handle_, kNone);
+    path_ = std::move(other.path_);
+    stamp_ = other.stamp_;
+  }
+  return *this;
+}
+
+std::string UploadFile::BaseName() const {
+  const std::size_t sep = path_.find_last_of(detail::kPathSeparators);
+  return sep == std::string::npos ? path_ : path_.substr(sep + 1);
+}
+
 }  // namespace platform

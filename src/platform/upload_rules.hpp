@@ -1,8 +1,9 @@
 #pragma once
 
 // What both OS's sources of the upload file share: the texts of refusals, so
-// that a rule reads the same on every system, and the containment test over
-// resolved paths. Not part of the room's interface.
+// that a rule reads the same on every system, the containment test over
+// resolved paths, and the file's lifetime over one primitive per OS. Not part
+// of the room's interface.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,13 @@
 #include "platform/upload_file.hpp"
 
 namespace platform::detail {
+
+// The characters that end a folder name in a resolved path: "/" on POSIX,
+// "\\/" on Windows.
+extern const char kPathSeparators[];
+
+// Closes an open upload file's descriptor or handle; each OS defines it.
+void CloseUploadHandle(std::intptr_t handle);
 
 base::Failure<UploadRefusal> Refuse(UploadRule rule, std::string text);
 

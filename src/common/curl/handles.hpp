@@ -32,6 +32,23 @@ class HeaderList {
   curl_slist* head_ = nullptr;
 };
 
+// Sets options on one handle, recording the first that fails, so that one
+// check after all of them covers every setting.
+class Setter {
+ public:
+  explicit Setter(CURL* easy) : easy_(easy) {}
+  template <typename T>
+  void operator()(CURLoption option, T value) {
+    CURLcode result = curl_easy_setopt(easy_, option, value);
+    if (result != CURLE_OK && first_error_ == CURLE_OK) first_error_ = result;
+  }
+  [[nodiscard]] CURLcode first_error() const { return first_error_; }
+
+ private:
+  CURL* easy_;
+  CURLcode first_error_ = CURLE_OK;
+};
+
 // One part of a parsed address; "" when it has none.
 std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0);
 
