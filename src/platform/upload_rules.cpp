@@ -88,28 +88,22 @@ bool InsideRoot(std::string_view path, std::string_view root, std::string_view s
 
 }  // namespace detail
 
-UploadFile::~UploadFile() {
-  if (handle_ != kNone) detail::CloseUploadHandle(handle_);
-}
-
-UploadFile::UploadFile(UploadFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNone)),
-      path_(std::move(other.path_)),
-      stamp_(other.stamp_) {}
-
-UploadFile& UploadFile::operator=(UploadFile&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != kNone) detail::CloseUploadHandle(handle_);
-    handle_ = std::exchange(other.handle_, kNone);
-    path_ = std::move(other.path_);
-    stamp_ = other.stamp_;
-  }
-  return *this;
-}
-
 std::string UploadFile::BaseName() const {
   const std::size_t sep = path_.find_last_of(detail::kPathSeparators);
   return sep == std::string::npos ? path_ : path_.substr(sep + 1);
+}
+
+base::Result<std::size_t> UploadFile::ReadAt(std::uint64_t offset, char* out,
+                                             std::size_t count) const {
+  std::size_t done = 0;
+  while (done < count) {
+    base::Result<std::size_t> got =
+        detail::ReadUploadAt(handle_.get(), offset + done, out + done, count - done);
+    if (!got) return base::Fail("read " + path_ + ": " + got.error());
+    if (got.value() == 0) break;
+    done += got.value();
+  }
+  return done;
 }
 
 }  // namespace platform

@@ -2,9 +2,10 @@
 
 // What both OS's sources of the upload file share: the texts of refusals, so
 // that a rule reads the same on every system, the containment test over
-// resolved paths, and the file's lifetime over one primitive per OS. Not part
-// of the room's interface.
+// resolved paths, and the file's name and reading over one primitive per OS.
+// Not part of the room's interface.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,8 +19,11 @@ namespace platform::detail {
 // "\\/" on Windows.
 extern const char kPathSeparators[];
 
-// Closes an open upload file's descriptor or handle; each OS defines it.
-void CloseUploadHandle(std::intptr_t handle);
+// One read of at most `count` bytes at `offset` of an open upload file's
+// descriptor or handle: 0 at the file's end, the system's text on failure.
+// Each OS defines it; UploadFile::ReadAt loops over it.
+base::Result<std::size_t> ReadUploadAt(std::intptr_t handle, std::uint64_t offset, char* out,
+                                       std::size_t count);
 
 base::Failure<UploadRefusal> Refuse(UploadRule rule, std::string text);
 
