@@ -14,6 +14,21 @@ void AppendTextList(std::string& out, const std::vector<std::string>& texts) {
   out += ']';
 }
 
+// How both resource answers end their one entry: the MIME type, the one
+// member named in between, and the address.
+void AppendEntryEnd(std::string& out, std::string_view key, std::string_view value,
+                    const AppView& view) {
+  out += R"("mimeType":)";
+  jsonrpc::AppendJsonString(out, kAppMimeType);
+  out += R"(,")";
+  out += key;
+  out += R"(":)";
+  jsonrpc::AppendJsonString(out, value);
+  out += R"(,"uri":)";
+  jsonrpc::AppendJsonString(out, view.uri);
+  out += "}]}";
+}
+
 }  // namespace
 
 bool DeclaresApps(const Json& capabilities) {
@@ -44,13 +59,8 @@ std::string AppToolMeta(const AppView& view) {
 std::string AppResourceList(const AppView& view) {
   std::string out = R"({"resources":[{"description":)";
   jsonrpc::AppendJsonString(out, view.description);
-  out += R"(,"mimeType":)";
-  jsonrpc::AppendJsonString(out, kAppMimeType);
-  out += R"(,"name":)";
-  jsonrpc::AppendJsonString(out, view.name);
-  out += R"(,"uri":)";
-  jsonrpc::AppendJsonString(out, view.uri);
-  out += "}]}";
+  out += ',';
+  AppendEntryEnd(out, "name", view.name, view);
   return out;
 }
 
@@ -59,13 +69,8 @@ std::string AppResourceRead(const AppView& view) {
   // come from the declared origins.
   std::string out = R"({"contents":[{"_meta":{"ui":{"csp":{"connectDomains":[],"resourceDomains":)";
   AppendTextList(out, view.resource_domains);
-  out += R"(},"prefersBorder":true}},"mimeType":)";
-  jsonrpc::AppendJsonString(out, kAppMimeType);
-  out += R"(,"text":)";
-  jsonrpc::AppendJsonString(out, view.html);
-  out += R"(,"uri":)";
-  jsonrpc::AppendJsonString(out, view.uri);
-  out += "}]}";
+  out += R"(},"prefersBorder":true}},)";
+  AppendEntryEnd(out, "text", view.html, view);
   return out;
 }
 

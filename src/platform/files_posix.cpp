@@ -208,30 +208,13 @@ base::Status WriteFileAtomically(const std::string& path, std::string_view bytes
 }
 
 struct FileLockAccess {
+  // Closing the descriptor releases the lock.
   static FileLock Adopt(int fd) {
     FileLock lock;
-    lock.handle_ = fd;
+    lock.handle_ = OwnedHandle(fd, &detail::CloseDescriptor);
     return lock;
   }
-  static std::intptr_t Release(FileLock& lock) {
-    return std::exchange(lock.handle_, FileLock::kNone);
-  }
 };
-
-FileLock::~FileLock() {
-  // Closing the descriptor releases the lock.
-  if (handle_ != kNone) ::close(static_cast<int>(handle_));
-}
-
-FileLock::FileLock(FileLock&& other) noexcept : handle_(FileLockAccess::Release(other)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != kNone) ::close(static_cast<int>(handle_));
-    handle_ = FileLockAccess::Release(other);
-  }
-  return *this;
-}
 
 LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait) {
   // Read-only suffices for flock, and lets an existing lock file serve in a

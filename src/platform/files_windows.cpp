@@ -314,14 +314,10 @@ base::Status WriteFileAtomically(const std::string& path, std::string_view bytes
 struct FileLockAccess {
   static FileLock Adopt(HANDLE handle) {
     FileLock lock;
-    lock.handle_ = reinterpret_cast<std::intptr_t>(handle);
+    lock.handle_ = OwnedHandle(reinterpret_cast<std::intptr_t>(handle), &Close);
     return lock;
   }
-  static std::intptr_t Release(FileLock& lock) {
-    return std::exchange(lock.handle_, FileLock::kNone);
-  }
   static void Close(std::intptr_t value) {
-    if (value == FileLock::kNone) return;
     HANDLE handle = reinterpret_cast<HANDLE>(value);
     // Closing alone releases the lock only when the system gets to it.
     OVERLAPPED at{};
@@ -329,20 +325,6 @@ struct FileLockAccess {
     ::CloseHandle(handle);
   }
 };
-
-FileLock::~FileLock() {
-  FileLockAccess::Close(handle_);
-}
-
-FileLock::FileLock(FileLock&& other) noexcept : handle_(FileLockAccess::Release(other)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    FileLockAccess::Close(handle_);
-    handle_ = FileLockAccess::Release(other);
-  }
-  return *this;
-}
 
 LockAttempt LockFile(const std::string& path, std::chrono::milliseconds wait) {
   OwnerOnly access;

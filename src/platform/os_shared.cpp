@@ -1,11 +1,12 @@
 // The platform room's OS-independent parts, built for every OS: the log
-// line's layout and the lock wait's pacing.
+// line's layout, the lock wait's pacing and the lifetime of an owned handle.
 
 #include "platform/os_shared.hpp"
 
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/platform.hpp"
 
@@ -27,6 +28,22 @@ LockTry PollLock(std::chrono::milliseconds wait, const std::function<LockTry()>&
 }
 
 }  // namespace detail
+
+OwnedHandle::~OwnedHandle() {
+  if (value_ != kNone) close_(value_);
+}
+
+OwnedHandle::OwnedHandle(OwnedHandle&& other) noexcept
+    : value_(std::exchange(other.value_, kNone)), close_(other.close_) {}
+
+OwnedHandle& OwnedHandle::operator=(OwnedHandle&& other) noexcept {
+  if (this != &other) {
+    if (value_ != kNone) close_(value_);
+    value_ = std::exchange(other.value_, kNone);
+    close_ = other.close_;
+  }
+  return *this;
+}
 
 std::string LocalTimestamp() {
   const std::tm local = detail::LocalTime(std::time(nullptr));

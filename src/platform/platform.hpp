@@ -105,6 +105,29 @@ FileRead ReadFile(const std::string& path, std::size_t max_bytes);
 // is ever touched.
 base::Status WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// A descriptor (POSIX) or handle (Windows) that one value owns, given back by
+// the function it was adopted with when the value goes or takes another; the
+// holders of open files keep theirs in one and need no lifetime of their own.
+class OwnedHandle {
+ public:
+  using Close = void (*)(std::intptr_t);
+  static constexpr std::intptr_t kNone = -1;
+
+  OwnedHandle() = default;
+  OwnedHandle(std::intptr_t value, Close close) : value_(value), close_(close) {}
+  ~OwnedHandle();
+  OwnedHandle(OwnedHandle&& other) noexcept;
+  OwnedHandle& operator=(OwnedHandle&& other) noexcept;
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+
+  [[nodiscard]] std::intptr_t get() const { return value_; }
+
+ private:
+  std::intptr_t value_ = kNone;
+  Close close_ = nullptr;
+};
+
 // An exclusive lock on a file, held until the value goes. The operating
 // system drops it when the holding process dies, however it dies. Two holders
 // in one process exclude each other too. POSIX: flock on a descriptor of its
@@ -115,19 +138,11 @@ base::Status WriteFileAtomically(const std::string& path, std::string_view bytes
 // them without FILE_SHARE_DELETE and renamed through that handle.
 class FileLock {
  public:
-  FileLock() = default;
-  ~FileLock();
-  FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&& other) noexcept;
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
-  [[nodiscard]] bool held() const { return handle_ != kNone; }
+  [[nodiscard]] bool held() const { return handle_.get() != OwnedHandle::kNone; }
 
  private:
   friend struct FileLockAccess;
-  static constexpr std::intptr_t kNone = -1;
-  std::intptr_t handle_ = kNone;  // descriptor or handle, by OS
+  OwnedHandle handle_;
 };
 
 // The lock when it is ours; nullopt when another holder kept it past the wait.

@@ -50,6 +50,10 @@ base::Status WriteAll(int fd, std::string_view bytes) {
   return base::Ok{};
 }
 
+void CloseDescriptor(std::intptr_t fd) {
+  ::close(static_cast<int>(fd));
+}
+
 std::tm LocalTime(std::time_t now) {
   std::tm local{};
   localtime_r(&now, &local);

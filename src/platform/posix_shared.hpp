@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ namespace platform::detail {
 
 // What tells one version of a file from another, from its status.
 FileStamp StampFrom(const struct stat& st);
+
+// Closes a descriptor held in an OwnedHandle.
+void CloseDescriptor(std::intptr_t fd);
 
 // The system's text for an errno value.
 std::string ErrnoText(int err);

@@ -43,13 +43,6 @@ struct UploadRefusal {
 // A file opened for upload after every check passed; closed when the value goes.
 class UploadFile {
  public:
-  UploadFile() = default;
-  ~UploadFile();
-  UploadFile(UploadFile&& other) noexcept;
-  UploadFile& operator=(UploadFile&& other) noexcept;
-  UploadFile(const UploadFile&) = delete;
-  UploadFile& operator=(const UploadFile&) = delete;
-
   // The resolved path (symbolic links and junctions followed).
   [[nodiscard]] const std::string& path() const { return path_; }
   // The last path component, the name the file is stored under by default.
@@ -65,8 +58,7 @@ class UploadFile {
 
  private:
   friend struct UploadFileAccess;
-  static constexpr std::intptr_t kNone = -1;
-  std::intptr_t handle_ = kNone;  // descriptor or handle, by OS
+  OwnedHandle handle_;
   std::string path_;
   FileStamp stamp_;
 };

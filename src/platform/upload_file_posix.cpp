@@ -24,12 +24,12 @@ const char kPathListSeparator = ':';
 struct UploadFileAccess {
   static UploadFile Make(int fd, std::string path, const FileStamp& stamp) {
     UploadFile file;
-    file.handle_ = fd;
+    file.handle_ = OwnedHandle(fd, &detail::CloseDescriptor);
     file.path_ = std::move(path);
     file.stamp_ = stamp;
     return file;
   }
-  static int Fd(const UploadFile& file) { return static_cast<int>(file.handle_); }
+  static int Fd(const UploadFile& file) { return static_cast<int>(file.handle_.get()); }
   static void SetStamp(UploadFile& file, const FileStamp& stamp) { file.stamp_ = stamp; }
 };
 
@@ -152,43 +152,20 @@ base::Result<UploadFile, UploadRefusal> OpenChecked(const std::string& given,
 
 }  // namespace
 
-UploadFile::~UploadFile() {
-  if (handle_ != kNone) ::close(static_cast<int>(handle_));
-}
+namespace detail {
 
-UploadFile::UploadFile(UploadFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNone)),
-      path_(std::move(other.path_)),
-      stamp_(other.stamp_) {}
+const char kPathSeparators[] = "/";
 
-UploadFile& UploadFile::operator=(UploadFile&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != kNone) ::close(static_cast<int>(handle_));
-    handle_ = std::exchange(other.handle_, kNone);
-    path_ = std::move(other.path_);
-    stamp_ = other.stamp_;
+base::Result<std::size_t> ReadUploadAt(std::intptr_t handle, std::uint64_t offset, char* out,
+                                       std::size_t count) {
+  for (;;) {
+    ssize_t got = ::pread(static_cast<int>(handle), out, count, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return base::Fail(ErrnoText(errno));
   }
-  return *this;
 }
 
-std::string UploadFile::BaseName() const {
-  std::size_t slash = path_.rfind('/');
-  return slash == std::string::npos ? path_ : path_.substr(slash + 1);
-}
-
-base::Result<std::size_t> UploadFile::ReadAt(std::uint64_t offset, char* out,
-                                             std::size_t count) const {
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t got = ::pread(UploadFileAccess::Fd(*this), out + done, count - done,
-                          static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return base::Fail("read " + path_ + ": " + ErrnoText(errno));
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
-}
+}  // namespace detail
 
 base::Result<FileStamp> UploadFile::StampNow() const {
   struct stat st {};

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,12 +22,13 @@ const char kPathListSeparator = ';';
 struct UploadFileAccess {
   static UploadFile Make(HANDLE handle, std::string path, const FileStamp& stamp) {
     UploadFile file;
-    file.handle_ = reinterpret_cast<std::intptr_t>(handle);
+    file.handle_ = OwnedHandle(reinterpret_cast<std::intptr_t>(handle), &Close);
     file.path_ = std::move(path);
     file.stamp_ = stamp;
     return file;
   }
-  static HANDLE Of(const UploadFile& file) { return reinterpret_cast<HANDLE>(file.handle_); }
+  static HANDLE Of(const UploadFile& file) { return reinterpret_cast<HANDLE>(file.handle_.get()); }
+  static void Close(std::intptr_t handle) { ::CloseHandle(reinterpret_cast<HANDLE>(handle)); }
 };
 
 namespace {
@@ -202,50 +204,26 @@ base::Failure<UploadRefusal> RefuseOpenFailure(const std::string& given, DWORD e
 
 }  // namespace
 
-UploadFile::~UploadFile() {
-  if (handle_ != kNone) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
+namespace detail {
 
-UploadFile::UploadFile(UploadFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNone)),
-      path_(std::move(other.path_)),
-      stamp_(other.stamp_) {}
+const char kPathSeparators[] = "\\/";
 
-UploadFile& UploadFile::operator=(UploadFile&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != kNone) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-    handle_ = std::exchange(other.handle_, kNone);
-    path_ = std::move(other.path_);
-    stamp_ = other.stamp_;
+base::Result<std::size_t> ReadUploadAt(std::intptr_t handle, std::uint64_t offset, char* out,
+                                       std::size_t count) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+  DWORD got = 0;
+  if (!::ReadFile(reinterpret_cast<HANDLE>(handle), out, want, &got, &at)) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_HANDLE_EOF) return std::size_t{0};
+    return base::Fail(ErrorText(error));
   }
-  return *this;
+  return std::size_t{got};
 }
 
-std::string UploadFile::BaseName() const {
-  std::size_t sep = path_.find_last_of("\\/");
-  return sep == std::string::npos ? path_ : path_.substr(sep + 1);
-}
-
-base::Result<std::size_t> UploadFile::ReadAt(std::uint64_t offset, char* out,
-                                             std::size_t count) const {
-  std::size_t done = 0;
-  while (done < count) {
-    OVERLAPPED at{};
-    const std::uint64_t position = offset + done;
-    at.Offset = static_cast<DWORD>(position & 0xffffffffu);
-    at.OffsetHigh = static_cast<DWORD>(position >> 32);
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
-    DWORD got = 0;
-    if (!::ReadFile(UploadFileAccess::Of(*this), out + done, want, &got, &at)) {
-      const DWORD error = ::GetLastError();
-      if (error == ERROR_HANDLE_EOF) break;
-      return base::Fail("read " + path_ + ": " + ErrorText(error));
-    }
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
-}
+}  // namespace detail
 
 base::Result<FileStamp> UploadFile::StampNow() const {
   std::optional<FileStamp> stamp = detail::StampFrom(UploadFileAccess::Of(*this));

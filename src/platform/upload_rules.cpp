@@ -1,5 +1,6 @@
 #include "platform/upload_rules.hpp"
 
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -86,4 +87,23 @@ bool InsideRoot(std::string_view path, std::string_view root, std::string_view s
 }
 
 }  // namespace detail
+
+std::string UploadFile::BaseName() const {
+  const std::size_t sep = path_.find_last_of(detail::kPathSeparators);
+  return sep == std::string::npos ? path_ : path_.substr(sep + 1);
+}
+
+base::Result<std::size_t> UploadFile::ReadAt(std::uint64_t offset, char* out,
+                                             std::size_t count) const {
+  std::size_t done = 0;
+  while (done < count) {
+    base::Result<std::size_t> got =
+        detail::ReadUploadAt(handle_.get(), offset + done, out + done, count - done);
+    if (!got) return base::Fail("read " + path_ + ": " + got.error());
+    if (got.value() == 0) break;
+    done += got.value();
+  }
+  return done;
+}
+
 }  // namespace platform

@@ -1,9 +1,11 @@
 #pragma once
 
 // What both OS's sources of the upload file share: the texts of refusals, so
-// that a rule reads the same on every system, and the containment test over
-// resolved paths. Not part of the room's interface.
+// that a rule reads the same on every system, the containment test over
+// resolved paths, and the file's name and reading over one primitive per OS.
+// Not part of the room's interface.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +14,16 @@
 #include "platform/upload_file.hpp"
 
 namespace platform::detail {
+
+// The characters that end a folder name in a resolved path: "/" on POSIX,
+// "\\/" on Windows.
+extern const char kPathSeparators[];
+
+// One read of at most `count` bytes at `offset` of an open upload file's
+// descriptor or handle: 0 at the file's end, the system's text on failure.
+// Each OS defines it; UploadFile::ReadAt loops over it.
+base::Result<std::size_t> ReadUploadAt(std::intptr_t handle, std::uint64_t offset, char* out,
+                                       std::size_t count);
 
 base::Failure<UploadRefusal> Refuse(UploadRule rule, std::string text);
 

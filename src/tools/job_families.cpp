@@ -20,74 +20,20 @@ constexpr std::array<mcp::Param, 2> IdAndTimeout(std::string_view id, std::strin
   return {String(id).Required().Description(text), kTimeout};
 }
 
-// The terminal-state table: one row per family.
+// The terminal-state table, one family a line: {wait tool, state tool, its id, title, noun,
+// progress word, artefact, reports progress, error keys, parameters, then the description}.
+// clang-format off
 constexpr JobFamily kFamilies[] = {
-    {
-        .wait_tool = "wait_for_audio_task",
-        .state_tool = "get_audio_task_state",
-        .id_param = "task_id",
-        .description =
-            "等待合成音频任务结束：每隔几秒查询一次 get_audio_task_state，直到音频合成完成"
-            "（有 full.url）或失败（有 errMsg/errReason），最长等待 timeout_seconds "
-            "秒（默认50秒，最多900秒）。返回最后一次查询的结果和一句说明；未结束时再次调用即可继续"
-            "等待",
-        .title = "等待音频任务",
-        .noun = "speech task",
-        .working = "synthesising",
-        .artefact = "/full/url",
-        .reports_progress = false,
-        .error_keys = {"errMsg", "errReason"},
-        .params = IdAndTimeout("task_id", "音频合成任务的唯一标识"),
-    },
-    {
-        .wait_tool = "wait_for_customised_audio",
-        .state_tool = "get_customised_audio",
-        .id_param = "id",
-        .description =
-            "等待定制声音训练结束：每隔几秒查询一次 get_customised_audio，直到进度达到100或失败"
-            "（有 err_msg），最长等待 timeout_seconds 秒（默认50秒，最多900秒）。"
-            "返回最后一次查询的结果和一句说明；未结束时再次调用即可继续等待",
-        .title = "等待定制声音",
-        .noun = "custom voice",
-        .working = "training",
-        .artefact = "",
-        .reports_progress = true,
-        .error_keys = {"err_msg", ""},
-        .params = IdAndTimeout("id", "定制声音的唯一标识"),
-    },
-    {
-        .wait_tool = "wait_for_customised_person",
-        .state_tool = "customised_person",
-        .id_param = "id",
-        .description =
-            "等待定制数字人训练结束：每隔几秒查询一次 customised_person，直到进度达到100或失败"
-            "（有 err_reason），最长等待 timeout_seconds 秒（默认50秒，最多900秒）。"
-            "返回最后一次查询的结果和一句说明；未结束时再次调用即可继续等待",
-        .title = "等待定制数字人",
-        .noun = "custom digital person",
-        .working = "training",
-        .artefact = "",
-        .reports_progress = true,
-        .error_keys = {"err_reason", ""},
-        .params = IdAndTimeout("id", "定制数字人的唯一标识"),
-    },
-    {
-        .wait_tool = "wait_for_video",
-        .state_tool = "video",
-        .id_param = "id",
-        .description =
-            "等待合成视频任务结束：每隔几秒查询一次 video，直到视频合成完成（有 video_url "
-            "或进度达到100），最长等待 timeout_seconds 秒（默认50秒，最多900秒）。"
-            "返回最后一次查询的结果和一句说明；未结束时再次调用即可继续等待",
-        .title = "等待合成视频",
-        .noun = "video",
-        .working = "rendering",
-        .artefact = "/video_url",
-        .reports_progress = true,
-        .error_keys = {"", ""},
-        .params = IdAndTimeout("id", "视频唯一标识"),
-    },
+    {"wait_for_audio_task", "get_audio_task_state", "task_id", "等待音频任务", "speech task", "synthesising", "/full/url", false, {"errMsg", "errReason"}, IdAndTimeout("task_id", "音频合成任务的唯一标识"),
+     "等待合成音频任务结束：每隔几秒查询一次 get_audio_task_state，直到音频合成完成（有 full.url）或失败（有 errMsg/errReason），最长等待 timeout_seconds 秒（默认50秒，最多900秒）。返回最后一次查询的结果和一句说明；未结束时再次调用即可继续等待"},
+    {"wait_for_customised_audio", "get_customised_audio", "id", "等待定制声音", "custom voice", "training", "", true, {"err_msg", ""}, IdAndTimeout("id", "定制声音的唯一标识"),
+     "等待定制声音训练结束：每隔几秒查询一次 get_customised_audio，直到进度达到100或失败（有 err_msg），最长等待 timeout_seconds 秒（默认50秒，最多900秒）。返回最后一次查询的结果和一句说明；未结束时再次调用即可继续等待"},
+    {"wait_for_customised_person", "customised_person", "id", "等待定制数字人", "custom digital person", "training", "", true, {"err_reason", ""}, IdAndTimeout("id", "定制数字人的唯一标识"),
+     "等待定制数字人训练结束：每隔几秒查询一次 customised_person，直到进度达到100或失败（有 err_reason），最长等待 timeout_seconds 秒（默认50秒，最多900秒）。返回最后一次查询的结果和一句说明；未结束时再次调用即可继续等待"},
+    {"wait_for_video", "video", "id", "等待合成视频", "video", "rendering", "/video_url", true, {"", ""}, IdAndTimeout("id", "视频唯一标识"),
+     "等待合成视频任务结束：每隔几秒查询一次 video，直到视频合成完成（有 video_url 或进度达到100），最长等待 timeout_seconds 秒（默认50秒，最多900秒）。返回最后一次查询的结果和一句说明；未结束时再次调用即可继续等待"},
 };
+// clang-format on
 
 // Every wait tool's answer: the family is found by the tool's own name.
 mcp::ToolResponse WaitAnswer(const orvane::CallContext&, const mcp::CallToolRequest& request) {

@@ -18,7 +18,6 @@ struct JobFamily {
   std::string_view wait_tool;                  // e.g. "wait_for_video"
   std::string_view state_tool;                 // the tool it polls, e.g. "video"
   std::string_view id_param;                   // the state tool's one argument, e.g. "id"
-  std::string_view description;                // the wait tool's, in the catalog's language
   std::string_view title;                      // the modern list's short title
   std::string_view noun;                       // what the sentence of the result calls the job
   std::string_view working;                    // the progress message's word, e.g. "rendering"
@@ -28,6 +27,7 @@ struct JobFamily {
   std::array<std::string_view, 2> error_keys;  // members of "data" holding the error
                                                // text; "" for none
   std::array<mcp::Param, 2> params;            // the id of the state tool, timeout_seconds
+  std::string_view description;                // the wait tool's, in the catalog's language
 };
 
 // Every family, in the order of the catalog.

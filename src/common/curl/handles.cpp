@@ -116,24 +116,12 @@ void GiveBack(Easy::Kept* kept) {
 
 }  // namespace
 
-HeaderList::~HeaderList() {
-  curl_slist_free_all(head_);
-}
-
-HeaderList::HeaderList(HeaderList&& other) noexcept : head_(std::exchange(other.head_, nullptr)) {}
-
-HeaderList& HeaderList::operator=(HeaderList&& other) noexcept {
-  if (this != &other) {
-    curl_slist_free_all(head_);
-    head_ = std::exchange(other.head_, nullptr);
-  }
-  return *this;
-}
-
 bool HeaderList::Append(const char* line) {
-  curl_slist* grown = curl_slist_append(head_, line);
+  curl_slist* grown = curl_slist_append(head_.get(), line);
   if (grown == nullptr) return false;
-  head_ = grown;
+  // The same list when it had lines already; the one to own when it had none.
+  (void)head_.release();
+  head_.reset(grown);
   return true;
 }
 

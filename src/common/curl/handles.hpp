@@ -17,19 +17,32 @@ using Url = std::unique_ptr<CURLU, UrlCleanup>;
 // Header lines owned for as long as a handle sends them.
 class HeaderList {
  public:
-  HeaderList() = default;
-  ~HeaderList();
-  HeaderList(HeaderList&& other) noexcept;
-  HeaderList& operator=(HeaderList&& other) noexcept;
-  HeaderList(const HeaderList&) = delete;
-  HeaderList& operator=(const HeaderList&) = delete;
-
   // False when memory runs out; the list keeps what it had.
   bool Append(const char* line);
-  [[nodiscard]] curl_slist* get() const { return head_; }
+  [[nodiscard]] curl_slist* get() const { return head_.get(); }
 
  private:
-  curl_slist* head_ = nullptr;
+  struct Free {
+    void operator()(curl_slist* head) const { curl_slist_free_all(head); }
+  };
+  std::unique_ptr<curl_slist, Free> head_;
+};
+
+// Sets options on one handle, recording the first that fails, so that one
+// check after all of them covers every setting.
+class Setter {
+ public:
+  explicit Setter(CURL* easy) : easy_(easy) {}
+  template <typename T>
+  void operator()(CURLoption option, T value) {
+    CURLcode result = curl_easy_setopt(easy_, option, value);
+    if (result != CURLE_OK && first_error_ == CURLE_OK) first_error_ = result;
+  }
+  [[nodiscard]] CURLcode first_error() const { return first_error_; }
+
+ private:
+  CURL* easy_;
+  CURLcode first_error_ = CURLE_OK;
 };
 
 // One part of a parsed address; "" when it has none.

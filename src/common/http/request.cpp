@@ -16,6 +16,8 @@
 namespace common::http {
 namespace {
 
+using curl::Setter;
+
 using Clock = std::chrono::steady_clock;
 using http::HopRequest;
 
@@ -67,22 +69,6 @@ Error KindOf(CURLcode result) {
 Response Failure(const HopRequest& hop, CURLcode result) {
   return Failure(hop, KindOf(result), curl_easy_strerror(result));
 }
-
-// Records the first failing setting so that one check covers them all.
-class Setter {
- public:
-  explicit Setter(CURL* easy) : easy_(easy) {}
-  template <typename T>
-  void operator()(CURLoption option, T value) {
-    CURLcode result = curl_easy_setopt(easy_, option, value);
-    if (result != CURLE_OK && first_error_ == CURLE_OK) first_error_ = result;
-  }
-  [[nodiscard]] CURLcode first_error() const { return first_error_; }
-
- private:
-  CURL* easy_;
-  CURLcode first_error_ = CURLE_OK;
-};
 
 // A kept handle still holds the last transfer's method, so every path sets
 // all of what chooses one: the body, "no body" and the method's name.

@@ -17,6 +17,8 @@
 namespace common::http {
 namespace {
 
+using curl::Setter;
+
 using Clock = std::chrono::steady_clock;
 
 // How much of a refusal's body is kept and shown.
@@ -166,21 +168,6 @@ std::string ShownBody(std::string body) {
   return body;
 }
 
-class Setter {
- public:
-  explicit Setter(CURL* easy) : easy_(easy) {}
-  template <typename T>
-  void operator()(CURLoption option, T value) {
-    CURLcode result = curl_easy_setopt(easy_, option, value);
-    if (result != CURLE_OK && first_ == CURLE_OK) first_ = result;
-  }
-  [[nodiscard]] CURLcode first() const { return first_; }
-
- private:
-  CURL* easy_;
-  CURLcode first_ = CURLE_OK;
-};
-
 // Every setting the transfer depends on, a kept handle's earlier ones
 // overwritten: the handle is discarded afterwards, so none of these lingers.
 CURLcode Configure(curl::Easy& easy, const std::string& url, Transfer& transfer, tls::CaFile& ca,
@@ -216,7 +203,7 @@ CURLcode Configure(curl::Easy& easy, const std::string& url, Transfer& transfer,
   if (!transfer.options.extra_ca_file.empty()) {
     if (CURLcode trusted = tls::TrustCaFile(handle, ca); trusted != CURLE_OK) return trusted;
   }
-  return set.first();
+  return set.first_error();
 }
 
 // The header lines, libcurl's own "Accept" and "Expect" blanked: a storage
