@@ -47,16 +47,12 @@ ORVANE_MCP_BINARY="$root/dist/orvane-mcp-linux-x86_64" \
 
 echo "== the npm packages and the bundle as hosts start them"
 bash tests/interop/run.sh install
-# The prefix of the Windows step (scripts/ci/windows.sh), booted if new.
-wine_version=$(dpkg-query -W -f='${Version}' wine64)
-export WINEPREFIX="${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/windows/wineprefix-$wine_version"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
-mkdir -p "$WINEPREFIX"
-if wineserver -p 2>/dev/null; then
+# The prefix of the Windows step, booted if new (wine_prefix_up).
+source scripts/lib/wine.sh
+wine_prefix_up
+if [ "$wine_started_server" = yes ]; then
   trap 'rm -rf "$work"; wineserver -k 2>/dev/null || true' EXIT
 fi
-wine wineboot >/dev/null 2>&1
 ORVANE_DIST="$root/dist" ORVANE_MCP_BINARY="$root/dist/orvane-mcp-linux-x86_64" \
   ORVANE_FAKE_OPEN_API="$root/build/orvane-fake-open-api" \
   bash tests/interop/run.sh test ../dist/hosts.test.mjs

@@ -7,7 +7,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-cache="${ORVANE_CACHE:-$HOME/.cache/orvane-mcp}/windows"
 start=$(date +%s)
 
 # ensure_packages
@@ -24,18 +23,13 @@ source scripts/lib/ccache.sh
 source scripts/lib/e2e.sh
 build_e2e_tests
 
-wine_version=$(dpkg-query -W -f='${Version}' wine64)
-export WINEPREFIX="$cache/wineprefix-$wine_version"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
-mkdir -p "$WINEPREFIX"
-# A persistent server for this prefix, and a booted prefix: without them the
-# first programs' standard error ends late and the first start takes seconds.
-# One already serving this prefix is used as it is and left running.
-if wineserver -p 2>/dev/null; then
+# wine_prefix_up; a server it started is stopped at the end, one already
+# serving this prefix is left running.
+source scripts/lib/wine.sh
+wine_prefix_up
+if [ "$wine_started_server" = yes ]; then
   trap 'wineserver -k 2>/dev/null || true' EXIT
 fi
-wine wineboot >/dev/null 2>&1
 
 passed=0 failed=0 skipped=0 status=0
 # Runs one gtest program and adds its counts to the totals.
